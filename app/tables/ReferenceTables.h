@@ -1,0 +1,31 @@
+#pragma once
+// The four reference tables, as plain data: cells addressed by (column, row), row 0 the header
+// row. Texts are Windows-1252 bytes, blanks included.
+#include <string>
+#include <vector>
+
+namespace tracinor {
+
+class ReferenceTable {
+public:
+    ReferenceTable(int number, int columns, int rows, const char* const* cells);
+
+    int Number() const { return number_; } // 1 deflections, 2 intervals, 3 indices, 4 dictionary
+    int ColCount() const { return columns_; }
+    int RowCount() const { return rows_; }
+    const std::string& Cell(int column, int row) const; // raises Error outside the table
+
+private:
+    int number_;
+    int columns_;
+    int rows_;
+    std::vector<std::string> cells_;
+};
+
+// Table 1 to 4; raises Error for any other number.
+const ReferenceTable& Table(int number);
+
+// Page title shown above each table on its page ("Les déflexions", ...).
+const char* PageTitle(int number);
+
+} // namespace tracinor

@@ -1,0 +1,18 @@
+#pragma once
+// Stream encoders of the document filters.
+#include <cstdint>
+#include <vector>
+
+namespace tracinor {
+
+using ByteStream = std::vector<uint8_t>;
+
+// LZW code stream as the PDF LZWDecode filter reads it (9 to 12-bit codes, most significant bit
+// first, clear-table code first, early change). Appends to `output`.
+void LzwEncode(const ByteStream& input, ByteStream& output);
+
+// ASCII base-85 text as ASCII85Decode reads it, lines broken after 200 columns, ending in "~>".
+// `output` is emptied first.
+void Ascii85Encode(const ByteStream& input, ByteStream& output);
+
+} // namespace tracinor

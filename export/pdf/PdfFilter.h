@@ -1,0 +1,3 @@
+#pragma once
+// The PDF document filter and its encoders.
+#include "export/pdf/Encoders.h"

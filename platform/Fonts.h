@@ -1,0 +1,72 @@
+#pragma once
+// Font services on fontconfig + FreeType: the measurements the report layer and the filters
+// ask of the desktop's fonts. Texts are Windows-1252 bytes unless a code page is given.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tracinor {
+
+enum FontStyleBits : unsigned {
+    fsBold = 1,
+    fsItalic = 2,
+    fsUnderline = 4,
+    fsStrikeOut = 8,
+};
+
+// Screen resolution of every measurement made here.
+constexpr int kScreenPixelsPerInch = 96;
+
+// Character height in pixels of a font of `points` at 96 pixels per inch (10 -> 13, 22 -> 29).
+int CharHeightPixels(int points);
+
+// Metrics of the outline of a face at an em of 1024 units (what the PDF font resources use).
+struct OutlineMetrics {
+    int firstChar = 0;   // first single-byte code the face covers
+    int lastChar = 255;  // last single-byte code the face covers (255 for a face covering the code page)
+    int ascent = 0;      // typographic ascent, 1/1024 em, positive
+    int descent = 0;     // typographic descent, 1/1024 em, negative below the baseline
+    int italicAngle = 0; // tenths of a degree, counter-clockwise (negative for a right-leaning italic)
+};
+
+struct FontFamily {
+    std::string name; // Windows-1252 bytes
+    int familyClass = 0; // 0 any, 1 serif, 2 sans serif, 3 monospace, 4 script, 5 decorative
+};
+
+// All queries open a face once (per face name and bold/italic style) and keep it; a measurement
+// never reopens a file. "Arial", "Times New Roman" and "Courier New" resolve to their
+// metric-compatible faces. Underline and strike-out bits do not change any measurement.
+// Not thread safe: the system measures on one thread.
+namespace fonts {
+
+// Width in pixels of `text` (Windows-1252) at `points` and 96 pixels per inch: the sum of each
+// glyph's advance rounded to a whole pixel; no kerning.
+int TextExtent(const std::string& face, int points, unsigned style, const std::string& text);
+
+// Height in pixels of "W": ascent + descent of the face at that size, each in whole pixels,
+// as a screen font reports its cell height.
+int TextHeight(const std::string& face, int points, unsigned style);
+
+// The whole font file (TrueType or OpenType) of the face the name resolves to.
+// Raises FontError("GetFontData error") when there is no such file to read.
+std::vector<uint8_t> FontFileData(const std::string& face, unsigned style);
+
+// Outline metrics at an em of 1024 for single-byte text in `codePage` (1252, 1250, 850, ...).
+OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage);
+
+// Advance widths at an em of 1024 of codes 0 to 255 in `codePage`; codes above the face's last
+// character get the width of the face's missing glyph.
+std::array<int, 256> CharWidths1024(const std::string& face, unsigned style, int codePage);
+
+// The installed families, de-duplicated ignoring case, sorted ignoring case. The names of
+// metric-compatible substitutes that fontconfig knows ("Arial", "Times New Roman",
+// "Courier New") are listed too, under those names.
+std::vector<FontFamily> InstalledFamilies();
+
+// The file fontconfig resolved a face to (for diagnostics and tests).
+std::string ResolvedFile(const std::string& face, unsigned style);
+
+} // namespace fonts
+} // namespace tracinor

@@ -1,0 +1,55 @@
+#pragma once
+// Pictures: RGB bitmaps, JPEG through libjpeg, and the two ways a picture is drawn on a bitmap.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tracinor {
+
+// 24-bit RGB, rows top to bottom, 3 bytes a pixel, no padding.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+
+    Bitmap() = default;
+    Bitmap(int w, int h, uint8_t r = 255, uint8_t g = 255, uint8_t b = 255);
+    uint8_t* Pixel(int x, int y) { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
+    const uint8_t* Pixel(int x, int y) const {
+        return rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+    }
+};
+
+// Decode a JPEG (any colour space libjpeg reads; the result is always RGB).
+// Raises PictureError with a clear text when the data is not a readable JPEG.
+Bitmap DecodeJpeg(const std::vector<uint8_t>& data);
+
+// Encode a baseline colour JPEG at the given quality (the system uses 90).
+std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality = 90);
+
+// Draw `src` at its natural size with its top-left corner at (x, y), cropped to `dst`.
+void DrawNatural(Bitmap& dst, const Bitmap& src, int x, int y);
+
+// Draw `src` stretched onto the whole of `dst` (nearest pixel).
+void DrawStretched(Bitmap& dst, const Bitmap& src);
+
+// A picture as a control holds it: its encoded bytes (JPEG) and, decoded on first use, its pixels.
+class Picture {
+public:
+    Picture() = default;
+    static Picture FromJpeg(std::vector<uint8_t> data);
+    static Picture FromJpegFile(const std::string& path); // raises FileError / PictureError
+
+    bool Empty() const { return data_.empty(); }
+    int Width() const;
+    int Height() const;
+    const std::vector<uint8_t>& Data() const { return data_; }
+    const Bitmap& Pixels() const; // decoded once
+
+private:
+    std::vector<uint8_t> data_;
+    std::shared_ptr<Bitmap> pixels_;
+};
+
+} // namespace tracinor

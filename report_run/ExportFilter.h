@@ -1,0 +1,101 @@
+#pragma once
+// The base of every export filter, and the process-wide list of filter classes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "report_run/Controls.h"
+#include "report_run/Types.h"
+
+namespace tracinor {
+
+class TCustomReport;
+class TRpPrinter;
+
+class TRpExportFilter {
+public:
+    // The virtual constructor of the filter classes: stores the file name; no owner; inactive.
+    explicit TRpExportFilter(std::string fileName);
+    virtual ~TRpExportFilter();
+    TRpExportFilter(const TRpExportFilter&) = delete;
+    TRpExportFilter& operator=(const TRpExportFilter&) = delete;
+
+    // Operations in slot order.
+    virtual std::string GetDescription() const;
+    virtual std::string GetExtension() const;
+    virtual std::string GetFilterName() const;
+    virtual std::string GetVendorName() const;
+    virtual bool GetStreaming() const;
+    virtual void Start(int paperWidth, int paperHeight, const TRpFont& font);
+    virtual void EndPage();
+    virtual void Finish();
+    virtual void NewPage();
+    // X, Y: page pixels of the control's top-left corner.
+    virtual void GraphicOut(double x, double y, const TRpControl& control);
+    // X, Y: CurrentX and CurrentY when the band began (tenths of a millimetre).
+    virtual void BandOut(double x, double y, double expandedHeight, const TRpCustomBand& band);
+    // X: the alignment anchor, Y: the top of the line (tenths of a millimetre).
+    virtual void TextOut(double x, double y, const TRpFont& font, TColor backColor,
+                         TAlignment alignment, const std::string& text);
+
+    bool Active() const { return active_; }
+    const std::string& FileName() const { return fileName_; }
+    TCustomReport* Owner() const { return owner_; }
+    TRpPrinter* PreviousPrinter() const { return previousPrinter_; }
+
+protected:
+    // The common start and finish of the base class.
+    void BaseStart() { active_ = true; }
+    void BaseFinish() { active_ = false; }
+
+private:
+    friend class TCustomReport;
+    TRpPrinter* previousPrinter_ = nullptr;
+    bool active_ = false;
+    std::string fileName_;
+    TCustomReport* owner_ = nullptr;
+};
+
+using TRpExportFilterFactory = std::function<std::unique_ptr<TRpExportFilter>(const std::string&)>;
+
+struct TRpExportFilterLibraryEntry {
+    std::string ClassName;
+    std::string FilterName;
+    std::string Extension;
+    TRpExportFilterFactory Create;
+};
+
+// The process-wide list of registered filter classes.
+class TRpExportFilterLibrary {
+public:
+    static TRpExportFilterLibrary& Instance();
+    const std::vector<TRpExportFilterLibraryEntry>& Entries() const { return entries_; }
+    // Appends the class unless a class of that name is listed already.
+    void Register(const std::string& className, const TRpExportFilterFactory& factory);
+    // Removes the first entry with the filter name of the class; errors are swallowed.
+    void Unregister(const TRpExportFilterFactory& factory) noexcept;
+
+private:
+    std::vector<TRpExportFilterLibraryEntry> entries_;
+};
+
+// A non-visual component of a template that keeps one filter class in the list while it exists.
+class TRpExportFilterComponent {
+public:
+    TRpExportFilterComponent(std::string name, std::string className,
+                             TRpExportFilterFactory factory);
+    virtual ~TRpExportFilterComponent();
+    TRpExportFilterComponent(const TRpExportFilterComponent&) = delete;
+    TRpExportFilterComponent& operator=(const TRpExportFilterComponent&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::string& ClassName() const { return className_; }
+
+private:
+    std::string name_;
+    std::string className_;
+    TRpExportFilterFactory factory_;
+};
+
+} // namespace tracinor
