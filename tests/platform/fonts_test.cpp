@@ -1,0 +1,244 @@
+#include "platform/Errors.h"
+#include "platform/Fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+using namespace tracinor;
+
+namespace {
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+           b[at + 3];
+}
+
+// Offset of a table in an sfnt file, or 0 when the table directory lacks it.
+uint32_t TableOffset(const std::vector<uint8_t>& b, const char* tag) {
+    unsigned count = (unsigned(b[4]) << 8) | b[5];
+    for (unsigned i = 0; i < count; ++i) {
+        size_t entry = 12 + 16 * i;
+        if (std::equal(tag, tag + 4, b.begin() + entry)) return Be32(b, entry + 8);
+    }
+    return 0;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+} // namespace
+
+TEST(Fonts, NamesResolveToMetricCompatibleFaces) {
+    struct Case {
+        const char* face;
+        unsigned style;
+        const char* file;
+    } cases[] = {
+        {"Arial", 0, "LiberationSans-Regular.ttf"},
+        {"Arial", fsBold, "LiberationSans-Bold.ttf"},
+        {"Arial", fsBold | fsItalic | fsUnderline, "LiberationSans-BoldItalic.ttf"},
+        {"Times New Roman", fsItalic, "LiberationSerif-Italic.ttf"},
+        {"Courier New", 0, "LiberationMono-Regular.ttf"},
+    };
+    for (const Case& c : cases) {
+        std::string file = fonts::ResolvedFile(c.face, c.style);
+        EXPECT_EQ(std::filesystem::path(file).filename(), c.file) << c.face << " " << c.style;
+    }
+}
+
+TEST(Fonts, CharHeightPixels) {
+    const int table[][2] = {{10, 13}, {22, 29}, {14, 19}, {12, 16}, {9, 12}, {8, 11}, {0, 0}};
+    for (const auto& row : table)
+        EXPECT_EQ(CharHeightPixels(row[0]), row[1]) << row[0];
+}
+
+TEST(Fonts, TextExtentSumsRoundedAdvances) {
+    // Arial's advances in units of 2048 (A 1366, W 1933, e 1139, i 455, space 569) at 13 px
+    // (10 points) round one by one to 9, 12, 7, 3, 4.
+    struct Case {
+        const char* text;
+        int width;
+    } cases[] = {{"", 0}, {"W", 12}, {"A", 9}, {"Wie", 22}, {"i i", 10}, {"\xE9", 7}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fonts::TextExtent("Arial", 10, 0, c.text), c.width) << c.text;
+
+    // Additive: no kerning, no shaping ("AV" and "Te" kern in Arial).
+    const std::string text = "Amplitude de l' onde R en D1 AV Te \xE9\xE8\x80\x9C";
+    int sum = 0;
+    for (char ch : text)
+        sum += fonts::TextExtent("Arial", 9, 0, std::string(1, ch));
+    EXPECT_EQ(fonts::TextExtent("Arial", 9, 0, text), sum);
+
+    // Windows-1252 through Unicode: the euro sign (0x80) is as wide as a digit in Arial; read
+    // as U+0080 it would get the wider missing glyph.
+    EXPECT_EQ(fonts::TextExtent("Arial", 9, 0, "\x80"), fonts::TextExtent("Arial", 9, 0, "0"));
+    EXPECT_EQ(fonts::TextExtent("Arial", 9, 0, "\xE9"), fonts::TextExtent("Arial", 9, 0, "e"));
+
+    EXPECT_GT(fonts::TextExtent("Arial", 10, fsBold, "Amplitude"),
+              fonts::TextExtent("Arial", 10, 0, "Amplitude"));
+    EXPECT_GT(fonts::TextExtent("Arial", 22, 0, "Amplitude"),
+              fonts::TextExtent("Arial", 10, 0, "Amplitude"));
+    EXPECT_EQ(fonts::TextExtent("Arial", 10, fsUnderline | fsStrikeOut, "Amplitude"),
+              fonts::TextExtent("Arial", 10, 0, "Amplitude"));
+}
+
+TEST(Fonts, TextHeightIsTheCellHeight) {
+    int h10 = fonts::TextHeight("Arial", 10, 0);
+    EXPECT_GE(h10, 14);
+    EXPECT_LE(h10, 17);
+    EXPECT_GT(fonts::TextHeight("Arial", 22, 0), h10);
+    EXPECT_GE(fonts::TextHeight("Arial", 12, 0), h10);
+}
+
+TEST(Fonts, FontFileDataIsTheWholeTrueTypeFile) {
+    std::vector<uint8_t> data = fonts::FontFileData("Arial", 0);
+    ASSERT_GT(data.size(), 12u);
+    uint32_t tag = Be32(data, 0);
+    EXPECT_TRUE(tag == 0x00010000 || tag == 0x74727565 /* true */ || tag == 0x4F54544F /* OTTO */);
+    EXPECT_EQ(data, ReadFile(fonts::ResolvedFile("Arial", 0)));
+
+    uint32_t os2 = TableOffset(data, "OS/2");
+    ASSERT_NE(os2, 0u);
+    EXPECT_NE(TableOffset(data, "head"), 0u);
+    EXPECT_EQ(data.at(os2 + 30), 8); // sans serif
+}
+
+TEST(Fonts, UnknownFaceMeasuresWithTheFallbackFace) {
+    const char* face = "Tracinor No Such Face";
+    EXPECT_GT(fonts::TextExtent(face, 10, 0, "W"), 0);
+    EXPECT_GT(fonts::TextHeight(face, 10, 0), 0);
+    std::vector<uint8_t> data = fonts::FontFileData(face, 0);
+    EXPECT_EQ(data, ReadFile(fonts::ResolvedFile(face, 0)));
+}
+
+TEST(Fonts, OutlineMetrics) {
+    OutlineMetrics arial = fonts::GetOutlineMetrics("Arial", 0, 1252);
+    EXPECT_EQ(arial.firstChar, 32);
+    EXPECT_EQ(arial.lastChar, 255);
+    EXPECT_EQ(arial.ascent, 746);   // sTypoAscender 1491 of 2048
+    EXPECT_EQ(arial.descent, -216); // sTypoDescender -431 of 2048
+    EXPECT_EQ(arial.italicAngle, 0);
+
+    OutlineMetrics italic = fonts::GetOutlineMetrics("Times New Roman", fsBold | fsItalic, 1252);
+    EXPECT_LT(italic.italicAngle, -50); // tenths of a degree
+    EXPECT_GT(italic.italicAngle, -300);
+    EXPECT_EQ(italic.lastChar, 255);
+}
+
+TEST(Fonts, CharWidths1024) {
+    std::array<int, 256> w = fonts::CharWidths1024("Arial", 0, 1252);
+    EXPECT_EQ(w['A'], 683);
+    EXPECT_NEAR(w[' '], 284.5, 0.5); // 569 of 2048
+    EXPECT_EQ(w[0xE9], w['e']);
+    EXPECT_EQ(w[0x80], w['0']); // euro sign
+    EXPECT_EQ(w[0x81], 768);    // U+0081 has no glyph: the missing glyph, 1536 of 2048
+    EXPECT_EQ(w[0xFF], w['y']);
+
+    // The code page decides the character: 0xA5 is the yen sign in 1252, A ogonek in 1250.
+    std::array<int, 256> ce = fonts::CharWidths1024("Arial", 0, 1250);
+    EXPECT_EQ(w[0xA5], w['0']);
+    EXPECT_EQ(ce[0xA5], w['A']);
+    EXPECT_EQ(fonts::GetOutlineMetrics("Arial", 0, 1250).lastChar, 255);
+}
+
+TEST(Fonts, InstalledFamilies) {
+    std::vector<FontFamily> families = fonts::InstalledFamilies();
+    auto find = [&](const std::string& name) {
+        return std::find_if(families.begin(), families.end(),
+                            [&](const FontFamily& f) { return f.name == name; });
+    };
+    const std::pair<const char*, int> expected[] = {{"Arial", 2},
+                                                    {"Times New Roman", 1},
+                                                    {"Courier New", 3},
+                                                    {"Liberation Sans", 2},
+                                                    {"DejaVu Sans Mono", 3}};
+    for (const auto& [name, cls] : expected) {
+        auto it = find(name);
+        ASSERT_NE(it, families.end()) << name;
+        EXPECT_EQ(it->familyClass, cls) << name;
+    }
+    for (size_t i = 1; i < families.size(); ++i)
+        EXPECT_LT(Lower(families[i - 1].name), Lower(families[i].name)) << families[i].name;
+
+    // Every family fontconfig's own lister names in plain ASCII is there.
+    std::FILE* pipe = popen("fc-list --format '%{family}\\n'", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> listed;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string names(line);
+        names.erase(names.find_last_not_of('\n') + 1);
+        for (size_t start = 0; start <= names.size();) {
+            size_t comma = std::min(names.find(',', start), names.size());
+            listed.insert(names.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    pclose(pipe);
+    ASSERT_FALSE(listed.empty());
+    for (const std::string& name : listed) {
+        if (std::all_of(name.begin(), name.end(),
+                        [](unsigned char c) { return c >= 0x20 && c < 0x80; })) {
+            EXPECT_NE(find(name), families.end()) << name;
+        }
+    }
+}
+
+// A face that resolves to a Type 1 file: measured like any face, but it has no TrueType file
+// to give. The probe is an installed Type 1 font renamed in its clear-text part and added to
+// the application's fonts.
+TEST(Fonts, NonTrueTypeFaceHasNoFontData) {
+    std::vector<uint8_t> type1;
+    for (const char* path : {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
+                             "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"}) {
+        type1 = ReadFile(path);
+        if (!type1.empty()) break;
+    }
+    if (type1.empty()) GTEST_SKIP() << "no Type 1 font installed";
+    std::string bytes(type1.begin(), type1.end());
+    const std::string from = "Nimbus Sans", to = "Tracin Test"; // same length: segment sizes hold
+    size_t clearEnd = bytes.find("eexec");
+    ASSERT_NE(clearEnd, std::string::npos);
+    for (size_t at = bytes.find(from); at < clearEnd; at = bytes.find(from, at + 1))
+        bytes.replace(at, from.size(), to);
+
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tracinor_fonts_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::path file = dir / "TracinTest.pfb";
+    std::ofstream(file, std::ios::binary) << bytes;
+    ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())));
+
+    EXPECT_EQ(fonts::ResolvedFile("Tracin Test", 0), file.string());
+    int width = fonts::TextExtent("Tracin Test", 10, 0, "Wie");
+    EXPECT_GT(width, 0);
+    try {
+        fonts::FontFileData("Tracin Test", 0);
+        ADD_FAILURE() << "no FontError";
+    } catch (const FontError& e) {
+        EXPECT_STREQ(e.what(), "GetFontData error");
+    }
+
+    // The face stays open: once the file is gone, measuring at another size still works.
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(fonts::TextExtent("Tracin Test", 10, 0, "Wie"), width);
+    EXPECT_GT(fonts::TextExtent("Tracin Test", 22, 0, "Wie"), width);
+    EXPECT_GT(fonts::TextHeight("Tracin Test", 14, 0), 0);
+}
