@@ -1,0 +1,596 @@
+#include "platform/Fonts.h"
+
+#include "platform/CodePages.h"
+#include "platform/Errors.h"
+#include "platform/Rounding.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TYPE1_TABLES_H
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+// How the measurements are made.
+//
+// A face name and the bold/italic bits resolve through fontconfig (family, weight, slant) to
+// the best match's file and face index; "Arial", "Times New Roman" and "Courier New" reach
+// their metric-compatible faces through fontconfig's aliases, and any other unknown name
+// reaches fontconfig's fallback face, so that measuring never fails for a missing face. The
+// file is read once into memory and opened once with FreeType; the face, the design advances
+// of the 256 Windows-1252 codes and, per pixel size, the rounded pixel advances stay cached for
+// the process. Resolution uses the process's current fontconfig configuration, the one the
+// window's toolkit uses as well, so that faces added there for the application resolve here.
+// The face's file is given whole to the PDF font resources when it is TrueType or OpenType (a
+// TrueType collection is given whole as well); a Type 1 face can be measured but has no such
+// file.
+//
+// Pixel advances: the face's design advance (hmtx, font units) scaled to the pixel em and
+// rounded to the nearest pixel, halves to even. This is the linear advance, not the advance
+// the hinting engine would produce, so widths do not depend on the FreeType version or on
+// the hinting settings of the desktop; it agrees with a hinted screen font to within a pixel
+// per glyph.
+//
+// Cell height: the OS/2 usWinAscent and usWinDescent scaled to the pixel em, each rounded,
+// summed: the cell height a screen font reports. A face without an OS/2 table uses its
+// horizontal header (or FreeType's ascender and descender for a face that is not sfnt).
+
+namespace tracinor {
+namespace fonts {
+namespace {
+
+constexpr const char* kFontDataError = "GetFontData error";
+constexpr unsigned kStyleMask = fsBold | fsItalic;
+
+// Single-byte codes of a code page mapped to Unicode; `defined` is false for a byte the
+// code page cannot convert on its own (lead bytes of a double-byte code page, for instance).
+struct CodeTable {
+    std::array<char32_t, 256> unicode{};
+    std::array<bool, 256> defined{};
+};
+
+CodeTable BuildCodeTable(int codePage) {
+    CodeTable table;
+    table.defined[0] = true; // byte 0 is U+0000 in every code page
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    try {
+        std::u32string all = ToUnicode(codePage, bytes);
+        if (all.size() == bytes.size()) {
+            for (int b = 1; b < 256; ++b) {
+                table.unicode[b] = all[b - 1];
+                table.defined[b] = true;
+            }
+            return table;
+        }
+    } catch (const Error&) {
+    }
+    // Not one character per byte (a double-byte code page, or bytes the code page lacks):
+    // convert byte by byte and keep the bytes that stand for one character alone.
+    bool any = false;
+    for (int b = 1; b < 256; ++b) {
+        try {
+            std::u32string one = ToUnicode(codePage, std::string(1, static_cast<char>(b)));
+            if (one.size() == 1) {
+                table.unicode[b] = one[0];
+                table.defined[b] = true;
+                any = true;
+            }
+        } catch (const Error&) {
+        }
+    }
+    if (!any && codePage != 1252) return BuildCodeTable(1252); // unknown code page: ANSI
+    return table;
+}
+
+bool IsControl(char32_t u) {
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+bool IsSfnt(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 12) return false;
+    static const uint8_t kTrueType[4] = {0x00, 0x01, 0x00, 0x00};
+    return std::memcmp(bytes.data(), kTrueType, 4) == 0 ||
+           std::memcmp(bytes.data(), "true", 4) == 0 || std::memcmp(bytes.data(), "OTTO", 4) == 0 ||
+           std::memcmp(bytes.data(), "ttcf", 4) == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size <= 0) return false;
+    in.seekg(0, std::ios::beg);
+    bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    return static_cast<bool>(in);
+}
+
+// Rounded pixel advances and cell height of one face at one pixel em.
+struct SizeMetrics {
+    int em = 0;
+    int height = 0;
+    std::array<int, 256> advance{};
+};
+
+struct Face {
+    std::string file;
+    int index = 0;
+    std::vector<uint8_t> bytes; // the whole file; FreeType reads the face from it
+    FT_Face ft = nullptr;
+    bool unicodeCmap = false;
+    bool symbolCmap = false;
+    double unitsPerEm = 0;
+    int cellAscent = 0;                  // font units, positive
+    int cellDescent = 0;                 // font units, positive below the baseline
+    std::array<long, 256> advance1252{}; // font units, per Windows-1252 code
+    std::vector<std::unique_ptr<SizeMetrics>> sizes;
+    SizeMetrics* lastSize = nullptr;
+
+    Face() = default;
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+    ~Face() {
+        if (ft) FT_Done_Face(ft);
+    }
+
+    FT_UInt Glyph(char32_t u, int byte) const {
+        if (unicodeCmap) return FT_Get_Char_Index(ft, u);
+        if (symbolCmap) {
+            // A symbol face maps its codes into the private area U+F000..U+F0FF.
+            FT_UInt g = FT_Get_Char_Index(ft, 0xF000u | static_cast<unsigned>(byte));
+            return g ? g : FT_Get_Char_Index(ft, static_cast<FT_ULong>(byte));
+        }
+        return 0;
+    }
+
+    long DesignAdvance(FT_UInt glyph) const {
+        FT_Fixed adv = 0;
+        if (FT_Get_Advance(ft, glyph, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
+        return static_cast<long>(adv);
+    }
+
+    int Scale(long units, int em) const {
+        return static_cast<int>(Round(static_cast<double>(units) * em / unitsPerEm));
+    }
+};
+
+struct FreeTypeLibrary {
+    FT_Library lib = nullptr;
+    FreeTypeLibrary() {
+        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    }
+    ~FreeTypeLibrary() {
+        if (lib) FT_Done_FreeType(lib);
+    }
+};
+
+struct FcPatternHolder {
+    FcPattern* p;
+    explicit FcPatternHolder(FcPattern* pattern) : p(pattern) {}
+    ~FcPatternHolder() {
+        if (p) FcPatternDestroy(p);
+    }
+    FcPatternHolder(const FcPatternHolder&) = delete;
+    FcPatternHolder& operator=(const FcPatternHolder&) = delete;
+};
+
+struct FcFontSetHolder {
+    FcFontSet* s;
+    explicit FcFontSetHolder(FcFontSet* set) : s(set) {}
+    ~FcFontSetHolder() {
+        if (s) FcFontSetDestroy(s);
+    }
+    FcFontSetHolder(const FcFontSetHolder&) = delete;
+    FcFontSetHolder& operator=(const FcFontSetHolder&) = delete;
+};
+
+std::string PatternString(FcPattern* p, const char* object, int id = 0) {
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, object, id, &s) != FcResultMatch || !s) return {};
+    return reinterpret_cast<const char*>(s);
+}
+
+int PatternInt(FcPattern* p, const char* object, int fallback) {
+    int v = 0;
+    return FcPatternGetInteger(p, object, 0, &v) == FcResultMatch ? v : fallback;
+}
+
+// The substituted query pattern of a face name and style, ready for matching.
+FcPattern* QueryPattern(const std::string& face, unsigned style) {
+    FcPattern* p = FcPatternCreate();
+    std::string utf8 = Utf8FromCp1252(face);
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+    FcPatternAddInteger(p, FC_WEIGHT, (style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(p, FC_SLANT, (style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    return p;
+}
+
+std::string AsciiLower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+int FamilyClassFromOs2(short sFamilyClass) {
+    switch ((static_cast<unsigned short>(sFamilyClass) >> 8) & 0xFF) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+        return 1;
+    case 8:
+        return 2;
+    case 10:
+        return 4;
+    case 9:
+    case 12:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+bool IsMonoSpacing(int spacing) {
+    return spacing == FC_MONO || spacing == FC_CHARCELL;
+}
+
+class FontCache {
+public:
+    static FontCache& Get() {
+        static FontCache cache;
+        return cache;
+    }
+
+    Face& FaceFor(const std::string& name, unsigned style) {
+        style &= kStyleMask;
+        if (last_ && style == lastStyle_ && name == lastName_) return *last_;
+        auto it = byName_.find(name);
+        if (it == byName_.end()) it = byName_.emplace(name, std::array<Face*, 4>{}).first;
+        Face*& slot = it->second[style];
+        if (!slot) slot = &Resolve(name, style);
+        last_ = slot;
+        lastStyle_ = style;
+        lastName_ = name;
+        return *slot;
+    }
+
+    const SizeMetrics& Size(Face& face, int em) {
+        if (face.lastSize && face.lastSize->em == em) return *face.lastSize;
+        for (auto& s : face.sizes) {
+            if (s->em == em) {
+                face.lastSize = s.get();
+                return *s;
+            }
+        }
+        auto s = std::make_unique<SizeMetrics>();
+        s->em = em;
+        for (int c = 0; c < 256; ++c)
+            s->advance[c] = face.Scale(face.advance1252[c], em);
+        s->height = face.Scale(face.cellAscent, em) + face.Scale(face.cellDescent, em);
+        face.lastSize = s.get();
+        face.sizes.push_back(std::move(s));
+        return *face.lastSize;
+    }
+
+    const CodeTable& Codes(int codePage) {
+        auto it = codeTables_.find(codePage);
+        if (it == codeTables_.end())
+            it = codeTables_.emplace(codePage, BuildCodeTable(codePage)).first;
+        return it->second;
+    }
+
+    const std::vector<FontFamily>& Families() {
+        if (!families_) families_ = ListFamilies();
+        return *families_;
+    }
+
+private:
+    FontCache() = default;
+
+    // fontconfig's best match, or when FreeType cannot open it the next usable face of
+    // fontconfig's sorted list.
+    Face& Resolve(const std::string& name, unsigned style) {
+        if (!ft_.lib) throw FontError(kFontDataError);
+        FcPatternHolder query(QueryPattern(name, style));
+        FcResult result = FcResultNoMatch;
+        {
+            FcPatternHolder match(FcFontMatch(nullptr, query.p, &result));
+            if (match.p) {
+                Face* f = Open(PatternString(match.p, FC_FILE), PatternInt(match.p, FC_INDEX, 0));
+                if (f) return *f;
+            }
+        }
+        FcFontSetHolder sorted(FcFontSort(nullptr, query.p, FcFalse, nullptr, &result));
+        if (sorted.s) {
+            for (int i = 0; i < sorted.s->nfont; ++i) {
+                FcPattern* p = sorted.s->fonts[i];
+                Face* f = Open(PatternString(p, FC_FILE), PatternInt(p, FC_INDEX, 0));
+                if (f) return *f;
+            }
+        }
+        throw FontError(kFontDataError);
+    }
+
+    // The face of a file, opened once for the process; null when it cannot be read or is not
+    // a scalable face.
+    Face* Open(const std::string& file, int index) {
+        if (file.empty()) return nullptr;
+        auto key = std::make_pair(file, index);
+        auto it = faces_.find(key);
+        if (it != faces_.end()) return it->second.get();
+
+        auto face = std::make_unique<Face>();
+        face->file = file;
+        face->index = index;
+        if (!ReadWholeFile(file, face->bytes)) return nullptr;
+        if (FT_New_Memory_Face(ft_.lib, face->bytes.data(),
+                               static_cast<FT_Long>(face->bytes.size()), index, &face->ft) != 0) {
+            face->ft = nullptr;
+            return nullptr;
+        }
+        FT_Face ft = face->ft;
+        if (!FT_IS_SCALABLE(ft) || ft->units_per_EM == 0) return nullptr;
+        face->unitsPerEm = ft->units_per_EM;
+        face->unicodeCmap = FT_Select_Charmap(ft, FT_ENCODING_UNICODE) == 0;
+        if (!face->unicodeCmap)
+            face->symbolCmap = FT_Select_Charmap(ft, FT_ENCODING_MS_SYMBOL) == 0;
+
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+        auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+        if (os2 && os2->version != 0xFFFF) {
+            face->cellAscent = os2->usWinAscent;
+            face->cellDescent = os2->usWinDescent;
+        } else if (hhea) {
+            face->cellAscent = hhea->Ascender;
+            face->cellDescent = -hhea->Descender;
+        } else {
+            face->cellAscent = ft->ascender;
+            face->cellDescent = -ft->descender;
+        }
+
+        const CodeTable& cp1252 = Codes(1252);
+        for (int c = 0; c < 256; ++c) {
+            FT_UInt g = cp1252.defined[c] ? face->Glyph(cp1252.unicode[c], c) : 0;
+            face->advance1252[c] = face->DesignAdvance(g);
+        }
+        Face* raw = face.get();
+        faces_.emplace(std::move(key), std::move(face));
+        return raw;
+    }
+
+    // Family class of the face in a file, read once per file from its OS/2 table.
+    int FileFamilyClass(const std::string& file, int index) {
+        auto key = std::make_pair(file, index);
+        auto it = classByFile_.find(key);
+        if (it != classByFile_.end()) return it->second;
+        int cls = 0;
+        FT_Face ft = nullptr;
+        if (ft_.lib && !file.empty() && FT_New_Face(ft_.lib, file.c_str(), index, &ft) == 0) {
+            // A face whose post table declares a fixed pitch is monospace even when fontconfig
+            // calls its spacing dual (a few wide glyphs) and its OS/2 class says nothing.
+            auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+            if (FT_IS_FIXED_WIDTH(ft))
+                cls = 3;
+            else if (os2 && os2->version != 0xFFFF)
+                cls = FamilyClassFromOs2(os2->sFamilyClass);
+            FT_Done_Face(ft);
+        }
+        classByFile_.emplace(std::move(key), cls);
+        return cls;
+    }
+
+    // Class of a matched font pattern: monospace from its spacing, otherwise from the OS/2
+    // table of its file.
+    int MatchFamilyClass(FcPattern* match) {
+        if (IsMonoSpacing(PatternInt(match, FC_SPACING, FC_PROPORTIONAL))) return 3;
+        return FileFamilyClass(PatternString(match, FC_FILE), PatternInt(match, FC_INDEX, 0));
+    }
+
+    std::vector<FontFamily> ListFamilies() {
+        struct Entry {
+            std::string name; // Windows-1252
+            std::string utf8;
+            bool mono = false;
+        };
+        std::map<std::string, Entry> byLower;
+        {
+            FcPatternHolder all(FcPatternCreate());
+            FcObjectSet* objects =
+                FcObjectSetBuild(FC_FAMILY, FC_SPACING, static_cast<char*>(nullptr));
+            FcFontSetHolder listed(FcFontList(nullptr, all.p, objects));
+            FcObjectSetDestroy(objects);
+            for (int i = 0; listed.s && i < listed.s->nfont; ++i) {
+                FcPattern* p = listed.s->fonts[i];
+                bool mono = IsMonoSpacing(PatternInt(p, FC_SPACING, FC_PROPORTIONAL));
+                FcChar8* fam = nullptr;
+                for (int id = 0; FcPatternGetString(p, FC_FAMILY, id, &fam) == FcResultMatch;
+                     ++id) {
+                    std::string utf8 = reinterpret_cast<const char*>(fam);
+                    std::string name = Cp1252FromUtf8(utf8);
+                    if (name.empty() || Utf8FromCp1252(name) != utf8) continue; // not Windows-1252
+                    Entry& e = byLower.try_emplace(AsciiLower(name), Entry{name, utf8, false})
+                                   .first->second;
+                    e.mono = e.mono || mono;
+                }
+            }
+        }
+
+        std::vector<FontFamily> families;
+        for (auto& [lower, e] : byLower) {
+            FontFamily f;
+            f.name = e.name;
+            if (e.mono) {
+                f.familyClass = 3;
+            } else {
+                FcPatternHolder query(QueryPattern(e.name, 0));
+                FcResult result = FcResultNoMatch;
+                FcPatternHolder match(FcFontMatch(nullptr, query.p, &result));
+                f.familyClass = match.p ? MatchFamilyClass(match.p) : 0;
+            }
+            families.push_back(std::move(f));
+        }
+
+        // The names the documents ask for, when fontconfig maps them to a metric-compatible
+        // face: the matched family is one of the strongly bound aliases of the name.
+        for (const char* wanted : {"Arial", "Times New Roman", "Courier New"}) {
+            if (byLower.count(AsciiLower(wanted))) continue;
+            FcPatternHolder query(QueryPattern(wanted, 0));
+            FcResult result = FcResultNoMatch;
+            FcPatternHolder match(FcFontMatch(nullptr, query.p, &result));
+            if (!match.p) continue;
+            std::string matched = PatternString(match.p, FC_FAMILY);
+            bool substitute = false;
+            FcValue v;
+            FcValueBinding binding;
+            for (int id = 0; !substitute && FcPatternGetWithBinding(query.p, FC_FAMILY, id, &v,
+                                                                    &binding) == FcResultMatch;
+                 ++id) {
+                if (binding == FcValueBindingWeak || v.type != FcTypeString) continue;
+                substitute = FcStrCmpIgnoreCase(
+                                 v.u.s, reinterpret_cast<const FcChar8*>(matched.c_str())) == 0;
+            }
+            if (!substitute) continue;
+            families.push_back(FontFamily{wanted, MatchFamilyClass(match.p)});
+        }
+
+        std::sort(families.begin(), families.end(), [](const FontFamily& a, const FontFamily& b) {
+            return AsciiLower(a.name) < AsciiLower(b.name);
+        });
+        return families;
+    }
+
+    // Declared first so that it is destroyed after every face.
+    FreeTypeLibrary ft_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces_;
+    std::unordered_map<std::string, std::array<Face*, 4>> byName_;
+    Face* last_ = nullptr;
+    unsigned lastStyle_ = 0;
+    std::string lastName_;
+    std::map<int, CodeTable> codeTables_;
+    std::optional<std::vector<FontFamily>> families_;
+    std::map<std::pair<std::string, int>, int> classByFile_;
+};
+
+// First and last single-byte code of a code page whose character the face has a glyph for.
+// Control characters (C0, DEL, C1) never count, whatever glyph a face maps them to, so a text
+// face starts at the blank (32); a face covering the code page ends at 255. A face covering
+// no code at all gives 0 and 0.
+std::pair<int, int> CoveredRange(const Face& face, const CodeTable& codes) {
+    int first = -1;
+    int last = -1;
+    for (int c = 0; c < 256; ++c) {
+        if (!codes.defined[c] || IsControl(codes.unicode[c])) continue;
+        if (face.Glyph(codes.unicode[c], c) == 0) continue;
+        if (first < 0) first = c;
+        last = c;
+    }
+    if (first < 0) return {0, 0};
+    return {first, last};
+}
+
+} // namespace
+
+int TextExtent(const std::string& face, int points, unsigned style, const std::string& text) {
+    if (text.empty()) return 0;
+    int em = CharHeightPixels(points);
+    if (em <= 0) return 0;
+    FontCache& cache = FontCache::Get();
+    const SizeMetrics& size = cache.Size(cache.FaceFor(face, style), em);
+    // Raw pointers: this loop runs for every word the wrapping tries, in unoptimised builds too.
+    const int* advance = size.advance.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    int width = 0;
+    while (p != end)
+        width += advance[*p++];
+    return width;
+}
+
+int TextHeight(const std::string& face, int points, unsigned style) {
+    int em = CharHeightPixels(points);
+    if (em <= 0) return 0;
+    FontCache& cache = FontCache::Get();
+    return cache.Size(cache.FaceFor(face, style), em).height;
+}
+
+std::vector<uint8_t> FontFileData(const std::string& face, unsigned style) {
+    const Face& f = FontCache::Get().FaceFor(face, style);
+    if (!IsSfnt(f.bytes)) throw FontError(kFontDataError);
+    return f.bytes;
+}
+
+OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage) {
+    FontCache& cache = FontCache::Get();
+    const Face& f = cache.FaceFor(face, style);
+    OutlineMetrics m;
+    std::tie(m.firstChar, m.lastChar) = CoveredRange(f, cache.Codes(codePage));
+
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2));
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_HHEA));
+    if (os2 && os2->version != 0xFFFF) {
+        m.ascent = f.Scale(os2->sTypoAscender, 1024);
+        m.descent = f.Scale(os2->sTypoDescender, 1024);
+    } else if (hhea) {
+        m.ascent = f.Scale(hhea->Ascender, 1024);
+        m.descent = f.Scale(hhea->Descender, 1024);
+    } else {
+        m.ascent = f.Scale(f.ft->ascender, 1024);
+        m.descent = f.Scale(f.ft->descender, 1024);
+    }
+
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_POST))) {
+        m.italicAngle =
+            static_cast<int>(Round(static_cast<double>(post->italicAngle) * 10.0 / 65536.0));
+    } else {
+        PS_FontInfoRec info;
+        if (FT_Get_PS_Font_Info(f.ft, &info) == 0)
+            m.italicAngle = static_cast<int>(info.italic_angle * 10);
+    }
+    return m;
+}
+
+std::array<int, 256> CharWidths1024(const std::string& face, unsigned style, int codePage) {
+    FontCache& cache = FontCache::Get();
+    const Face& f = cache.FaceFor(face, style);
+    const CodeTable& codes = cache.Codes(codePage);
+    int last = CoveredRange(f, codes).second;
+    int missing = f.Scale(f.DesignAdvance(0), 1024);
+    std::array<int, 256> widths{};
+    for (int c = 0; c < 256; ++c) {
+        FT_UInt g = (c <= last && codes.defined[c]) ? f.Glyph(codes.unicode[c], c) : 0;
+        widths[c] = g ? f.Scale(f.DesignAdvance(g), 1024) : missing;
+    }
+    return widths;
+}
+
+std::vector<FontFamily> InstalledFamilies() {
+    return FontCache::Get().Families();
+}
+
+std::string ResolvedFile(const std::string& face, unsigned style) {
+    return FontCache::Get().FaceFor(face, style).file;
+}
+
+} // namespace fonts
+
+int CharHeightPixels(int points) {
+    return static_cast<int>(Round(static_cast<double>(points) * kScreenPixelsPerInch / 72.0));
+}
+
+} // namespace tracinor
