@@ -62,7 +62,7 @@ TEST(ExportCommand, TraceOfTheDictionaryUsesItsTwoColumns) {
                          "\"Interpr\xC3\xA9tation\"\n"),
               std::string::npos);
     EXPECT_EQ(r.out.rfind("Finish\n"), r.out.size() - 7);
-    EXPECT_TRUE(r.err.empty());
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 TEST(ExportCommand, UsageErrorsSayOneLineAndWriteNothing) {

@@ -296,7 +296,7 @@ TEST(LzwEncode, SameBytesAsStartListEncoderAndDecodesBack) {
             resets += decoded.resets.size();
         }
     }
-    // The inputs fill the table many times over, several times within one repeated block.
+    // Together the inputs fill the table many times over.
     EXPECT_GT(resets, 100u);
 }
 
