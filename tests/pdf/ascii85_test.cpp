@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/pdf/PdfFixture.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 
 namespace tracinor {
 namespace {
+
+using namespace testing_pdf;
 
 std::string Encode85(const ByteStream& input) {
     ByteStream out = {'x', 'y'}; // emptied first
@@ -67,27 +71,6 @@ TEST(Ascii85Encode, LineBreakOncePast200Columns) {
               Repeat("9jqo^", 41) + "\r\n" + Repeat("9jqo^", 41) + "\r\n~>");
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tracinor-a85-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-ByteStream ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return ByteStream(std::istreambuf_iterator<char>(in), {});
-}
-
 // A one-page document whose objects 4, 5, ... are the given streams with their filters.
 std::string StreamsPdf(const std::vector<std::pair<std::string, ByteStream>>& streams) {
     std::vector<std::string> objects = {
@@ -98,22 +81,7 @@ std::string StreamsPdf(const std::vector<std::pair<std::string, ByteStream>>& st
     for (const auto& [filter, data] : streams)
         objects.push_back("<< /Filter " + filter + " /Length " + std::to_string(data.size()) +
                           " >>\nstream\n" + std::string(data.begin(), data.end()) + "\nendstream");
-    std::string pdf = "%PDF-1.3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return AssemblePdf(objects);
 }
 
 TEST(Ascii85Encode, DecodesThroughQpdfAloneAndOverLzw) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/pdf/PdfFixture.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -19,6 +21,8 @@
 
 namespace tracinor {
 namespace {
+
+using namespace testing_pdf;
 
 // The encoder as the table is described, step by step: a string table, start lists ordered by
 // length, a look-ahead of up to the longest table string, and the input re-read after each match.
@@ -326,28 +330,6 @@ TEST(LzwEncode, InputsEndingAroundWidthChangesAndResets) {
     }
 }
 
-// A temporary folder removed at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tracinor-lzw-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-ByteStream ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return ByteStream(std::istreambuf_iterator<char>(in), {});
-}
-
 // One page showing a 433 x 66 RGB picture whose samples are LZW-coded; the picture is object 4.
 std::string PicturePdf(const ByteStream& coded) {
     std::vector<std::string> objects = {
@@ -363,22 +345,7 @@ std::string PicturePdf(const ByteStream& coded) {
     const std::string content = "q 433 0 0 66 0 0 cm /Im1 Do Q";
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                       "\nendstream");
-    std::string pdf = "%PDF-1.3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return AssemblePdf(objects);
 }
 
 TEST(LzwEncode, PictureDecodesThroughQpdfAndPoppler) {
