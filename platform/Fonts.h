@@ -23,15 +23,17 @@ int CharHeightPixels(int points);
 
 // Metrics of the outline of a face at an em of 1024 units (what the PDF font resources use).
 struct OutlineMetrics {
-    int firstChar = 0;   // first single-byte code the face covers
-    int lastChar = 255;  // last single-byte code the face covers (255 for a face covering the code page)
-    int ascent = 0;      // typographic ascent, 1/1024 em, positive
-    int descent = 0;     // typographic descent, 1/1024 em, negative below the baseline
-    int italicAngle = 0; // tenths of a degree, counter-clockwise (negative for a right-leaning italic)
+    int firstChar = 0; // first single-byte code the face covers
+    int lastChar =
+        255;        // last single-byte code the face covers (255 for a face covering the code page)
+    int ascent = 0; // typographic ascent, 1/1024 em, positive
+    int descent = 0; // typographic descent, 1/1024 em, negative below the baseline
+    int italicAngle =
+        0; // tenths of a degree, counter-clockwise (negative for a right-leaning italic)
 };
 
 struct FontFamily {
-    std::string name; // Windows-1252 bytes
+    std::string name;    // Windows-1252 bytes
     int familyClass = 0; // 0 any, 1 serif, 2 sans serif, 3 monospace, 4 script, 5 decorative
 };
 
