@@ -60,9 +60,10 @@ std::string Formats(int page) {
         if (!into.empty()) into += ' ';
         into += type.Extension();
     }
-    if (!missing.empty())
-        list += (list.empty() ? "" : " ") + std::string("[") + kFormatNotAvailable + ": " +
-                missing + "]";
+    if (!missing.empty()) {
+        if (!list.empty()) list += ' ';
+        list.append("[").append(kFormatNotAvailable).append(": ").append(missing).append("]");
+    }
     return list;
 }
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds Tracinor with the address and undefined-behaviour sanitizers and runs every test.
+# Builds Tracinor optimised (every warning is an error there too), then with the address and
+# undefined-behaviour sanitizers, and runs every test of the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-release
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRACINOR_SANITIZE=ON -DTRACINOR_BUILD_BENCH=OFF
 cmake --build build-tests
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)"

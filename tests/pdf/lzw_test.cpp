@@ -133,7 +133,7 @@ Decoded IndependentLzwDecode(const ByteStream& data) {
     Decoded result;
     BitReader reader(data);
     std::vector<ByteStream> dict;
-    std::optional<unsigned> previous;
+    int previous = -1; // the code before this one in the current table, -1 after a reset
     bool first = true;
     for (;;) {
         const size_t free = dict.size();
@@ -149,7 +149,7 @@ Decoded IndependentLzwDecode(const ByteStream& data) {
             dict.assign(258, {});
             for (unsigned b = 0; b < 256; ++b)
                 dict[b] = {static_cast<uint8_t>(b)};
-            previous.reset();
+            previous = -1;
             continue;
         }
         if (*code == 257) {
@@ -159,15 +159,15 @@ Decoded IndependentLzwDecode(const ByteStream& data) {
         ByteStream entry;
         if (*code < dict.size() && (*code < 256 || *code > 257)) {
             entry = dict[*code];
-        } else if (*code == dict.size() && previous) {
-            entry = dict[*previous];
+        } else if (*code == dict.size() && previous >= 0) {
+            entry = dict[previous];
             entry.push_back(entry[0]);
         } else {
             return result;
         }
-        if (previous) {
+        if (previous >= 0) {
             if (dict.size() == 4096) return result;
-            ByteStream added = dict[*previous];
+            ByteStream added = dict[previous];
             added.push_back(entry[0]);
             dict.push_back(std::move(added));
         }
