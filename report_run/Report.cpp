@@ -83,7 +83,7 @@ public:
                 }
             }
         }
-        if (pageOpen_) ClosePage();
+        if (pageOpen_) ClosePage(true);
         if (filter_) filter_->Finish();
     }
 
@@ -118,22 +118,24 @@ private:
         EmitBand(band);
     }
 
-    // Prints the page footer of the open page and ends it.
-    void ClosePage() {
+    // Prints the page footer of the open page and ends it; the last page has its footer only
+    // with the LastPageFooter option.
+    void ClosePage(bool last) {
         const TCustomReport& r = report_;
         currentX_ = static_cast<double>(Round(r.leftMargin_));
         double bottom =
             static_cast<double>(Round(r.paperLength_ - r.bottomMargin_ - FooterHeight()));
         // A streaming run has one endless page: its footer follows the last band.
         currentY_ = streaming_ ? std::max(bottom, currentY_) : bottom;
-        if (auto* footer = report_.Band(btPageFooter)) EmitBand(*footer);
+        if (auto* footer = report_.Band(btPageFooter); footer && (!last || r.LastPageFooter))
+            EmitBand(*footer);
         pageOpen_ = false;
         if (filter_) filter_->EndPage();
     }
 
     void OpenPage() {
         if (pageOpen_) {
-            ClosePage();
+            ClosePage(false);
         } else if (filter_) {
             filter_->EndPage();
         }
@@ -145,6 +147,9 @@ private:
         pageOpen_ = true;
         currentX_ = static_cast<double>(Round(report_.leftMargin_));
         currentY_ = static_cast<double>(Round(report_.topMargin_));
+        if (auto* header = report_.Band(btPageHeader);
+            header && (report_.pageNumber_ > 1 || report_.FirstPageHeader))
+            EmitBand(*header);
         if (report_.pageNumber_ > 1)
             if (auto* header = report_.Band(btColumnHeader)) EmitBand(*header);
     }

@@ -116,6 +116,15 @@ TEST(ExportRun, PagesBreakWhereTheBandsNoLongerFit) {
     EXPECT_EQ(filter.Count("BandOut footer 2680"), 2);
 }
 
+TEST(ExportRun, LastPageFooterOptionDecidesTheFooterOfTheLastPageOnly) {
+    SmallReport report(40);
+    report.LastPageFooter = false;
+    Recorder filter;
+    report.ExportToFilter(filter);
+    EXPECT_EQ(filter.Count("BandOut footer"), 1) << "page 1 keeps its footer";
+    EXPECT_EQ(filter.calls[filter.calls.size() - 3].rfind("BandOut detail", 0), 0u);
+}
+
 TEST(ExportRun, StreamingFilterGetsOnePageWithTheFooterAfterTheLastRow) {
     SmallReport report(60);
     Recorder filter;
