@@ -67,8 +67,7 @@ std::string Formats(int page) {
     return list;
 }
 
-void Save(int page, const SaveFileType& type, const std::string& file) {
-    TTableReports reports;
+void Save(TTableReports& reports, int page, const SaveFileType& type, const std::string& file) {
     auto filter = type.Create(file);
     reports.Export(page, *filter);
 }
@@ -87,6 +86,7 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     int status = kExitOk;
+    TTableReports reports;
     for (int page = 1; page <= 4; ++page) {
         for (const SaveFileType& type : SaveFileTypes(page)) {
             std::string file = (std::filesystem::path(folder) /
@@ -97,7 +97,7 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
                 continue;
             }
             try {
-                Save(page, type, file);
+                Save(reports, page, type, file);
                 out << file << '\n';
             } catch (const std::exception& e) {
                 err << "tracinor-export: " << file << ": " << Utf8FromCp1252(e.what()) << '\n';
@@ -125,7 +125,8 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
             int page = ParseTable(args[0]);
             const SaveFileType& type = ParseFormat(page, args[1]);
             std::string file = WithExtension(args[2], type);
-            Save(page, type, file);
+            TTableReports reports;
+            Save(reports, page, type, file);
             out << file << '\n';
             return kExitOk;
         }

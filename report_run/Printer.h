@@ -43,6 +43,9 @@ class TRpPrinter {
 public:
     TRpPrinter();
     explicit TRpPrinter(TRpCanvas& canvas);
+    // The canvas may be the printer's own screen canvas: a copy would point into the original.
+    TRpPrinter(const TRpPrinter&) = delete;
+    TRpPrinter& operator=(const TRpPrinter&) = delete;
 
     double XFactor = 96.0 / 254.0; // pixels per tenth of a millimetre
     double YFactor = 96.0 / 254.0;

@@ -65,10 +65,6 @@ TTableTemplate::TTableTemplate() {
 
     RpLabel1 = AddLabel(PageHeaderBand1, "RpLabel1", 115, 80, 489, 34, 22, taCenter, "Tracinor");
     RpLabel1->Font.Color = kTitleColor;
-    RpShape1 = nullptr;
-    RpShape2 = nullptr;
-    RpLabel11 = nullptr;
-    RpLabel13 = nullptr;
 }
 
 void TTableTemplate::AddColumnRule() {

@@ -14,10 +14,10 @@ public:
     TRpCustomBand* PageFooterBand1;
     TRpImage* RpImage4;
     TRpLabel* RpLabel1;
-    TRpShape* RpShape1;
-    TRpShape* RpShape2;
-    TRpLabel* RpLabel11;
-    TRpLabel* RpLabel13;
+    TRpShape* RpShape1 = nullptr;
+    TRpShape* RpShape2 = nullptr;
+    TRpLabel* RpLabel11 = nullptr;
+    TRpLabel* RpLabel13 = nullptr;
 
 protected:
     TTableTemplate();
