@@ -13,7 +13,9 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 locales
   # readers and tools the tests compare with
-  qpdf poppler-utils ghostscript ncompress
+  qpdf poppler-utils ghostscript ncompress libxml2-utils libreoffice-calc libreoffice-writer chromium
+  # the window and printing under test: a virtual display and a PDF printer queue
+  xvfb xauth xdotool imagemagick cups cups-client printer-driver-cups-pdf
 )
 
 missing=()

@@ -2,6 +2,10 @@
 
 #include <cctype>
 
+#include "export/html_xml/HtmlFilter.h"
+#include "export/html_xml/XmlFilter.h"
+#include "export/pdf/PdfFilter.h"
+#include "export/text/TextFilters.h"
 #include "platform/Errors.h"
 
 namespace tracinor {
@@ -20,22 +24,28 @@ const char* const kXls = " Fichiers Microsoft Excel (*.XLS)";
 const char* const kXml = " Fichiers Extensible Markup Language (*.XML)";
 
 // The filters each type creates; a type stays listed without a filter until its filter exists.
+
+// Text-item filters.
 TRpExportFilterFactory CsvFilter() {
     return {};
 }
 TRpExportFilterFactory RtfFilter() {
     return {};
 }
-TRpExportFilterFactory HtmlFilter() {
-    return {};
-}
-TRpExportFilterFactory PdfFilter() {
-    return {};
-}
 TRpExportFilterFactory TextFilter() {
     return {};
 }
 TRpExportFilterFactory ExcelFilter() {
+    return {};
+}
+
+// PDF.
+TRpExportFilterFactory PdfFilter() {
+    return {};
+}
+
+// HTML and XML.
+TRpExportFilterFactory HtmlFilter() {
     return {};
 }
 TRpExportFilterFactory XmlFilter() {
