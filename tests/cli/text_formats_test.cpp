@@ -26,7 +26,8 @@ int RunExport(const std::string& args) {
 class TextFormats : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("tracinor-cli-text-" + std::to_string(getpid()));
+        folder_ = fs::temp_directory_path() /
+                  (std::string("tracinor-cli-text-") + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }

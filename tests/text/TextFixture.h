@@ -29,7 +29,7 @@ class TempFolder {
 public:
     TempFolder() {
         path_ = fs::temp_directory_path() /
-                ("tracinor-text-" + std::to_string(getpid()) + "-" +
+                (std::string("tracinor-text-") + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
         fs::create_directories(path_);

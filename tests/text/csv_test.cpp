@@ -93,9 +93,9 @@ TEST(CsvFilter, PythonCsvReadsEveryCellBack) {
     TempFolder folder;
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
-        const fs::path csv = folder / ("t" + std::to_string(page) + ".csv");
+        const fs::path csv = folder / (std::string("t") + std::to_string(page) + ".csv");
         SaveTable<TRpCommaSeparatedFilter>(page, csv);
-        const fs::path cells = folder / ("t" + std::to_string(page) + ".cells");
+        const fs::path cells = folder / (std::string("t") + std::to_string(page) + ".cells");
         // One non-empty cell per output line, Windows-1252 kept as it is.
         ASSERT_EQ(Shell("python3 -c \"import csv,sys\n"
                         "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"

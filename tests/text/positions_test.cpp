@@ -72,8 +72,8 @@ public:
         for (int y = 1; y <= LineCount(); ++y)
             for (int x = 1; x <= ColumnCount(); ++x)
                 if (!GetText(x, y).empty())
-                    WriteString(std::to_string(x) + "," + std::to_string(y) + "=" + GetText(x, y) +
-                                ";");
+                    WriteString(std::to_string(x) + std::string(",") + std::to_string(y) + "=" +
+                                GetText(x, y) + ";");
     }
     int pages = 0;
 };

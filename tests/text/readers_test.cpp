@@ -59,7 +59,7 @@ TEST(Readers, CalcReadsEveryCellOfEveryWorkbook) {
     TempFolder folder;
     std::vector<fs::path> inputs;
     for (int page = 1; page <= 3; ++page) {
-        inputs.push_back(folder / ("t" + std::to_string(page) + ".xls"));
+        inputs.push_back(folder / (std::string("t") + std::to_string(page) + ".xls"));
         SaveTable<TRpXLSFilter>(page, inputs.back());
     }
     RegionalSettings::SetCurrent(saved);
@@ -67,7 +67,7 @@ TEST(Readers, CalcReadsEveryCellOfEveryWorkbook) {
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         const std::vector<std::string> lines =
-            Lines(ReadFile(folder / ("t" + std::to_string(page) + ".csv")));
+            Lines(ReadFile(folder / (std::string("t") + std::to_string(page) + ".csv")));
         const auto rows = TableRows(page);
         ASSERT_EQ(lines.size(), rows.size() + 3); // title, table rows, two footer lines
         EXPECT_EQ(CsvFields(lines[0]),
@@ -90,7 +90,8 @@ TEST(Readers, WriterReadsEveryCellOfEveryRtfAndDocFile) {
     std::vector<fs::path> inputs;
     for (int page = 1; page <= 4; ++page) {
         for (const char* ext : {"rtf", "doc"}) {
-            inputs.push_back(folder / ("t" + std::to_string(page) + "-" + ext + "." + ext));
+            inputs.push_back(folder /
+                             (std::string("t") + std::to_string(page) + "-" + ext + "." + ext));
             SaveTable<TRpRTFExportFilter>(page, inputs.back());
         }
     }
@@ -98,7 +99,8 @@ TEST(Readers, WriterReadsEveryCellOfEveryRtfAndDocFile) {
     for (int page = 1; page <= 4; ++page) {
         for (const char* ext : {"rtf", "doc"}) {
             SCOPED_TRACE(std::to_string(page) + " " + ext);
-            std::string text = ReadFile(folder / ("t" + std::to_string(page) + "-" + ext + ".txt"));
+            std::string text =
+                ReadFile(folder / (std::string("t") + std::to_string(page) + "-" + ext + ".txt"));
             // Writer pads runs of blanks with six-per-em spaces in its text export.
             for (size_t at = text.find("\xE2\x80\x86"); at != std::string::npos;
                  at = text.find("\xE2\x80\x86", at))
@@ -110,12 +112,12 @@ TEST(Readers, WriterReadsEveryCellOfEveryRtfAndDocFile) {
             for (auto row = rows.begin() + 1; row != rows.end(); ++row) {
                 std::string expected;
                 for (const std::string& cell : *row)
-                    expected += "\t" + Utf8FromCp1252(cell);
+                    expected.append("\t").append(Utf8FromCp1252(cell));
                 EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
             }
             const std::string title = page <= 3 ? ReportTitleOfPage(page) : "Le dictionnaire";
-            EXPECT_NE(std::find(lines.begin(), lines.end(), "\t" + Utf8FromCp1252(title)),
-                      lines.end());
+            const std::string titleLine = std::string("\t").append(Utf8FromCp1252(title));
+            EXPECT_NE(std::find(lines.begin(), lines.end(), titleLine), lines.end());
             EXPECT_NE(text.find(page <= 3 ? "\tParam\xC3\xA8tres\tEnfants\tHommes\tFemmes\n"
                                           : "\tParam\xC3\xA8tres\tInterpr\xC3\xA9tation\n"),
                       std::string::npos);

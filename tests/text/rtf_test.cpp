@@ -49,12 +49,12 @@ TEST(RtfFilter, PrologOfTheTemplates) {
                               "\\fscript", "\\fdecor", "\\ftech",  "\\fbidi"};
     const auto& list = fonts::InstalledFamilies();
     for (size_t i = 0; i < list.size(); ++i)
-        fonts +=
-            "{\\f" + std::to_string(i) + keywords[list[i].familyClass] + " " + list[i].name + ";}";
+        fonts += std::string("{\\f") + std::to_string(i) + keywords[list[i].familyClass] + " " +
+                 list[i].name + ";}";
     EXPECT_EQ(lines[0].substr(header.size() - 9), fonts + "}");
     const int arial = ArialIndex();
     ASSERT_GE(arial, 0) << "Arial is not installed (fonts-liberation2)";
-    EXPECT_NE(lines[0].find("{\\f" + std::to_string(arial) + "\\fswiss Arial;}"),
+    EXPECT_NE(lines[0].find(std::string("{\\f") + std::to_string(arial) + "\\fswiss Arial;}"),
               std::string::npos);
     EXPECT_EQ(lines[1], kColorTableLine);
     EXPECT_EQ(lines[2], "\\deflang1033");
@@ -65,7 +65,7 @@ TEST(RtfFilter, FirstPageSpacingTabsAndRunsOfTheDeflections) {
     TempFolder folder;
     const std::vector<std::string> lines =
         SplitCrLf(SaveTable<TRpRTFExportFilter>(1, folder / "t.rtf"));
-    const std::string f = "\\f" + std::to_string(ArialIndex());
+    const std::string f = std::string("\\f") + std::to_string(ArialIndex());
     const std::string row = "\\tqc\\tx2435\\tqc\\tx5338\\tqc\\tx7332\\tqc\\tx9327";
     // Page 1: title, headers, 32 detail rows, two footer lines; two lines a paragraph.
     ASSERT_GE(lines.size(), 3u + 2 * 36 + 1);
@@ -121,7 +121,7 @@ TEST(RtfFilter, SlotsEscapingFontsColoursAndPageBreaks) {
     filter.NewPage();
     filter.EndPage(); // an empty page after a written one: only the page break
     filter.Finish();
-    const std::string f = "\\f" + std::to_string(ArialIndex());
+    const std::string f = std::string("\\f") + std::to_string(ArialIndex());
     const std::vector<std::string> lines = SplitCrLf(ReadFile(folder / "s.rtf"));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0].substr(0, 72),
