@@ -162,8 +162,22 @@ TEST(XlsFilter, DeflectionsRowsAndRunningRow) {
     WithSettings french(RegionalSettings::French());
     TempFolder folder;
     TTableReports reports;
+    // The window gets to process its messages after the progress update of every row.
+    std::vector<int> progress;
+    reports.ReportFiches.OnProcessMessages = [&] {
+        if (reports.ReportFiches.Printer())
+            progress.push_back(reports.ReportFiches.Printer()->Progress);
+    };
     TRpXLSFilter filter((folder / "t.xls").string());
     reports.Export(1, filter);
+    reports.ReportFiches.OnProcessMessages = nullptr;
+    // The run itself also lets messages through between detail bands: the filter's updates
+    // are the rising percentages 0, 2, 4, ... (i x 100 div 42).
+    std::vector<int> rows;
+    for (int i = 0; i < 42; ++i)
+        rows.push_back(i * 100 / 42);
+    EXPECT_TRUE(std::search(progress.begin(), progress.end(), rows.begin(), rows.end()) !=
+                progress.end());
     std::vector<int> ids;
     const std::vector<Cell> cells = Cells(ReadFile(folder / "t.xls"), &ids);
     EXPECT_EQ(ids.front(), 0x0809);
