@@ -27,16 +27,16 @@ const char* const kXml = " Fichiers Extensible Markup Language (*.XML)";
 
 // Text-item filters.
 TRpExportFilterFactory CsvFilter() {
-    return {};
+    return [](const std::string& file) { return std::make_unique<TRpCommaSeparatedFilter>(file); };
 }
 TRpExportFilterFactory RtfFilter() {
-    return {};
+    return [](const std::string& file) { return std::make_unique<TRpRTFExportFilter>(file); };
 }
 TRpExportFilterFactory TextFilter() {
-    return {};
+    return [](const std::string& file) { return std::make_unique<TRpAsciiExportFilter>(file); };
 }
 TRpExportFilterFactory ExcelFilter() {
-    return {};
+    return [](const std::string& file) { return std::make_unique<TRpXLSFilter>(file); };
 }
 
 // PDF.

@@ -1,2 +1,7 @@
 #pragma once
 // The text-item filters: CSV, plain text, RTF (also saved as .doc) and Excel.
+#include "export/text/AbstractExportFilter.h"
+#include "export/text/AsciiFilter.h"
+#include "export/text/CsvFilter.h"
+#include "export/text/RtfFilter.h"
+#include "export/text/XlsFilter.h"

@@ -1,0 +1,92 @@
+#pragma once
+// The base of the CSV and Excel filters: it gathers a page's text items, numbers their
+// positions into columns and lines, and hands the numbered page to the concrete filter.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/OutputFile.h"
+#include "report_run/ExportFilter.h"
+
+namespace tracinor {
+
+// One text item of the current page. X and Y hold tenths of a millimetre as received until the
+// page is processed, then the column and line numbers (0 when none was found).
+struct TTextEntry {
+    std::string Text;
+    double X = 0;
+    double Y = 0;
+};
+
+struct TRpPositionEntry {
+    double Exact = 0; // the first value that created the entry
+    int Number = 0;
+    bool Numbered = false;
+};
+
+// Clusters positions that round to the same whole tenth of a millimetre and numbers the
+// distinct positions in ascending order.
+class TRpPositions {
+public:
+    double Latitude = 1.0;
+
+    void BeginUpdate() { collecting_ = true; }
+    void AddPosition(double x);
+    void EndUpdate();
+    // The number of the first entry (in list order) within the latitude of x. When none is, the
+    // entry that absorbed x by rounding gives its number, so no collected position is left
+    // without one; 0 for a position that was never collected.
+    int GetPosition(double x) const;
+
+    const std::vector<TRpPositionEntry>& Entries() const { return entries_; }
+
+private:
+    std::vector<TRpPositionEntry> entries_;
+    bool collecting_ = false;
+};
+
+class TRpAbstractExportFilter : public TRpExportFilter {
+public:
+    explicit TRpAbstractExportFilter(std::string fileName);
+    ~TRpAbstractExportFilter() override;
+
+    std::string GetDescription() const override;
+    std::string GetExtension() const override;
+    std::string GetFilterName() const override;
+    bool GetStreaming() const override;
+    void Start(int paperWidth, int paperHeight, const TRpFont& font) override;
+    void EndPage() override;
+    void Finish() override;
+    void NewPage() override;
+    void GraphicOut(double x, double y, const TRpControl& control) override;
+    void BandOut(double x, double y, double expandedHeight, const TRpCustomBand& band) override;
+    void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
+                 const std::string& text) override;
+
+    // Operations added by this base, in slot order.
+    virtual void OpenStream(const std::string& fileName);
+    virtual void CloseStream();
+    virtual void ProcessPage();
+    virtual void WritePage();
+
+    int LineCount() const { return lineCount_; }
+    int ColumnCount() const { return columnCount_; }
+    double PositionLatitude() const { return positionLatitude_; }
+    const std::vector<TTextEntry>& Entries() const { return entries_; }
+
+protected:
+    void WriteString(std::string_view s);
+    void WriteLine(std::string_view s);
+    // The text of the first entry at (column, line), numbers from 1; empty when none.
+    const std::string& GetText(int column, int line) const;
+
+    double positionLatitude_ = 0;
+
+private:
+    std::vector<TTextEntry> entries_;
+    std::unique_ptr<OutputFile> stream_;
+    int lineCount_ = 0;
+    int columnCount_ = 0;
+};
+
+} // namespace tracinor

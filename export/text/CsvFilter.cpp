@@ -1,0 +1,57 @@
+#include "export/text/CsvFilter.h"
+
+namespace tracinor {
+namespace {
+
+char separator = ',';
+
+} // namespace
+
+TRpCommaSeparatedFilter::TRpCommaSeparatedFilter(std::string fileName)
+    : TRpAbstractExportFilter(std::move(fileName)) {}
+
+std::string TRpCommaSeparatedFilter::GetDescription() const {
+    return "Comma separated text file";
+}
+std::string TRpCommaSeparatedFilter::GetExtension() const {
+    return "CSV";
+}
+std::string TRpCommaSeparatedFilter::GetFilterName() const {
+    return "Comma Separated";
+}
+
+char TRpCommaSeparatedFilter::Separator() {
+    return separator;
+}
+void TRpCommaSeparatedFilter::SetSeparator(char value) {
+    separator = value;
+}
+
+void TRpCommaSeparatedFilter::WritePage() {
+    if (LineCount() == 0) return;
+    std::string line;
+    for (int y = 1; y <= LineCount(); ++y) {
+        line.clear();
+        for (int x = 1; x <= ColumnCount(); ++x) {
+            line += '"';
+            // A quote inside a field is doubled so that the field reads back as it was.
+            for (char c : GetText(x, y)) {
+                if (c == '"') line += '"';
+                line += c;
+            }
+            line += '"';
+            if (x < ColumnCount()) line += separator;
+        }
+        WriteLine(line);
+    }
+}
+
+TRpCSVFilter::TRpCSVFilter(std::string name)
+    : TRpExportFilterComponent(std::move(name), "TRpCommaSeparatedFilter",
+                               [](const std::string& fileName) {
+                                   return std::make_unique<TRpCommaSeparatedFilter>(fileName);
+                               }) {
+    TRpCommaSeparatedFilter::SetSeparator(',');
+}
+
+} // namespace tracinor

@@ -1,0 +1,31 @@
+#pragma once
+// The CSV filter: each numbered page as quoted, separated fields.
+#include "export/text/AbstractExportFilter.h"
+
+namespace tracinor {
+
+class TRpCommaSeparatedFilter : public TRpAbstractExportFilter {
+public:
+    explicit TRpCommaSeparatedFilter(std::string fileName);
+
+    std::string GetDescription() const override;
+    std::string GetExtension() const override;
+    std::string GetFilterName() const override;
+    void WritePage() override;
+
+    // The separator shared by every CSV filter object of the process.
+    static char Separator();
+    static void SetSeparator(char separator);
+};
+
+// The template component that keeps the CSV filter class in the filter list and publishes the
+// shared separator; creating one sets the separator to ",".
+class TRpCSVFilter : public TRpExportFilterComponent {
+public:
+    explicit TRpCSVFilter(std::string name = "RpCSVFilter1");
+
+    char Separator() const { return TRpCommaSeparatedFilter::Separator(); }
+    void SetSeparator(char separator) { TRpCommaSeparatedFilter::SetSeparator(separator); }
+};
+
+} // namespace tracinor

@@ -1,0 +1,189 @@
+#include "export/text/XlsFilter.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/Errors.h"
+#include "report_run/Report.h"
+
+namespace tracinor {
+namespace {
+
+constexpr int kBeginningOfFile = 0x0809;
+constexpr int kDimensions = 0x0200;
+constexpr int kNumber = 0x0003;
+constexpr int kLabel = 0x0004;
+constexpr int kEndOfFile = 0x000A;
+
+void AppendWord(std::string& out, long value) {
+    if (value < 0 || value > 0xFFFF) throw Error("Range check error");
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+std::string RemoveAll(std::string text, const std::string& what) {
+    if (what.empty()) return text;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
+        text.erase(at, what.size());
+    return text;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+TRpXLSFilter::TRpXLSFilter(std::string fileName) : TRpAbstractExportFilter(std::move(fileName)) {
+    positionLatitude_ = 1.0;
+}
+
+std::string TRpXLSFilter::GetDescription() const {
+    return "Excel file format";
+}
+std::string TRpXLSFilter::GetExtension() const {
+    return "XLS";
+}
+std::string TRpXLSFilter::GetFilterName() const {
+    return "Excel spreadsheet";
+}
+bool TRpXLSFilter::GetStreaming() const {
+    return true;
+}
+
+void TRpXLSFilter::OpenStream(const std::string& fileName) {
+    TRpAbstractExportFilter::OpenStream(fileName);
+    std::string bof;
+    AppendWord(bof, 0);
+    AppendWord(bof, 0x0010);
+    AppendWord(bof, 0);
+    WriteRecord(kBeginningOfFile, bof);
+    // Nothing has been numbered yet: both counts are still 0.
+    std::string dimensions;
+    AppendWord(dimensions, 0);
+    AppendWord(dimensions, LineCount());
+    AppendWord(dimensions, 0);
+    AppendWord(dimensions, ColumnCount());
+    AppendWord(dimensions, 0);
+    WriteRecord(kDimensions, dimensions);
+    if (TCustomReport* report = Owner()) report->Formulas().SetConstant(kRowConstant, 0);
+}
+
+void TRpXLSFilter::CloseStream() {
+    WriteRecord(kEndOfFile, "");
+    TRpAbstractExportFilter::CloseStream();
+}
+
+void TRpXLSFilter::WritePage() {
+    TCustomReport* report = Owner();
+    TRpPrinter* printer = nullptr;
+    long row = 0;
+    if (report) {
+        printer = report->Printer();
+        try {
+            if (report->Formulas().HasConstant(kRowConstant))
+                row = static_cast<long>(report->Formulas().GetConstant(kRowConstant));
+        } catch (const std::exception&) {
+            row = 0;
+        }
+    }
+    const bool continuation = row > 0;
+    // A progress window would be captioned here; the templates show none.
+
+    const RegionalSettings& settings = RegionalSettings::Current();
+    for (int i = 0; i < LineCount(); ++i) {
+        if (printer && !continuation) {
+            printer->Progress = i * 100 / LineCount();
+            report->ProcessMessages();
+        }
+        for (int j = 0; j < ColumnCount(); ++j) {
+            const std::string& text = GetText(j + 1, i + 1);
+            if (text.empty()) continue;
+            const std::string cleaned = RemoveAll(text, settings.thousandSeparator);
+            if (ReadNumber(cleaned, settings))
+                WriteCell(kNumberCell, static_cast<int>(row), j, cleaned);
+            else
+                WriteCell(kLabelCell, static_cast<int>(row), j, text);
+        }
+        ++row;
+    }
+    if (report) report->Formulas().SetConstant(kRowConstant, row);
+}
+
+void TRpXLSFilter::WriteCell(int kind, int row, int column, const std::string& text) {
+    std::string data;
+    AppendWord(data, row);
+    AppendWord(data, column);
+    data.append(3, '\0'); // cell attributes
+    if (kind == kNumberCell) {
+        const std::optional<double> value = ReadNumber(text, RegionalSettings::Current());
+        if (!value) throw Error("'" + text + "' is not a valid floating point value");
+        uint64_t bits;
+        std::memcpy(&bits, &*value, sizeof bits);
+        for (int b = 0; b < 8; ++b)
+            data += static_cast<char>((bits >> (8 * b)) & 0xFF);
+        WriteRecord(kNumber, data);
+    } else {
+        const size_t n = std::min(text.size(), kMaxLabel);
+        data += static_cast<char>(n);
+        data.append(text, 0, n);
+        WriteRecord(kLabel, data);
+    }
+}
+
+std::optional<double> TRpXLSFilter::ReadNumber(const std::string& text,
+                                               const RegionalSettings& settings) {
+    // Rewritten with a full stop, checked against the accepted form, then read locale-free.
+    const std::string& decimal =
+        settings.decimalSeparator.empty() ? "." : settings.decimalSeparator;
+    std::string plain;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+    bool digits = false, point = false;
+    while (i < text.size()) {
+        if (IsDigit(text[i])) {
+            plain += text[i++];
+            digits = true;
+        } else if (!point && text.compare(i, decimal.size(), decimal) == 0) {
+            plain += '.';
+            i += decimal.size();
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        bool exponent = false;
+        while (i < text.size() && IsDigit(text[i])) {
+            plain += text[i++];
+            exponent = true;
+        }
+        if (!exponent) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    double value = 0;
+    const char* begin = plain.data();
+    if (*begin == '+') ++begin;
+    auto result = std::from_chars(begin, plain.data() + plain.size(), value);
+    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size()) return std::nullopt;
+    return value;
+}
+
+void TRpXLSFilter::WriteRecord(int identifier, const std::string& data) {
+    std::string record;
+    AppendWord(record, identifier);
+    AppendWord(record, static_cast<long>(data.size()));
+    record += data;
+    WriteString(record);
+}
+
+TRpExcelFilter::TRpExcelFilter(std::string name)
+    : TRpExportFilterComponent(std::move(name), "TRpXLSFilter", [](const std::string& fileName) {
+          return std::make_unique<TRpXLSFilter>(fileName);
+      }) {}
+
+} // namespace tracinor

@@ -1,0 +1,141 @@
+#pragma once
+// Shared helpers of the text-item filter tests: temporary folders, recorded runs, and the real
+// readers (Python's csv module, LibreOffice) the outputs are proved with.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/tables/ReferenceTables.h"
+#include "export/text/TextFilters.h"
+#include "platform/Errors.h"
+#include "reports/RowFeed.h"
+
+namespace tracinor::testing_text {
+
+namespace fs = std::filesystem;
+
+// A temporary folder removed at the end of the test.
+class TempFolder {
+public:
+    TempFolder() {
+        path_ = fs::temp_directory_path() /
+                (std::string("tracinor-text-") + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::vector<std::string> SplitCrLf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// One TextOut of a run, as the filter received it.
+struct TextItem {
+    double X, Y;
+    TAlignment Alignment;
+    TRpFont Font;
+    std::string Text;
+    int Page; // from 1
+};
+
+// Records the text items of a run, page by page.
+class RecordingFilter : public TRpExportFilter {
+public:
+    RecordingFilter() : TRpExportFilter("") {}
+    void NewPage() override { ++pages; }
+    void TextOut(double x, double y, const TRpFont& font, TColor, TAlignment alignment,
+                 const std::string& text) override {
+        items.push_back({x, y, alignment, font, text, pages});
+    }
+    int pages = 0;
+    std::vector<TextItem> items;
+};
+
+inline std::vector<TextItem> RecordTable(int page) {
+    TTableReports reports;
+    RecordingFilter recorder;
+    reports.Export(page, recorder);
+    return recorder.items;
+}
+
+// Saves a table through a filter of the given class into `path`; returns the file's bytes.
+template <class Filter> std::string SaveTable(int page, const fs::path& path) {
+    TTableReports reports;
+    Filter filter(path.string());
+    reports.Export(page, filter);
+    return ReadFile(path);
+}
+
+// Every cell text of a table's rows (header row included) in row order, Windows-1252.
+inline std::vector<std::vector<std::string>> TableRows(int number) {
+    const ReferenceTable& table = Table(number);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < table.ColCount(); ++c)
+            row.push_back(table.Cell(c, r));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Runs a shell command; returns its exit status (-1 when it did not exit).
+inline int Shell(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool HaveProgram(const std::string& name) {
+    return Shell("command -v " + name + " >/dev/null 2>&1") == 0;
+}
+
+// Converts `inputs` with LibreOffice headless into `outdir`, with a profile of the test's own
+// and a time limit. Fails the test when LibreOffice is not installed.
+inline void ConvertWithLibreOffice(const std::vector<fs::path>& inputs, const std::string& format,
+                                   const fs::path& outdir) {
+    ASSERT_TRUE(HaveProgram("soffice"))
+        << "LibreOffice (soffice) is not installed: run scripts/setup.sh";
+    const fs::path profile = outdir / "lo-profile";
+    std::string command = "timeout 240 soffice -env:UserInstallation=file://" + profile.string() +
+                          " --headless --norestore --convert-to '" + format + "' --outdir '" +
+                          outdir.string() + "'";
+    for (const fs::path& input : inputs)
+        command += " '" + input.string() + "'";
+    command += " >'" + (outdir / "lo.log").string() + "' 2>&1";
+    ASSERT_EQ(Shell(command), 0) << command << "\n" << ReadFile(outdir / "lo.log");
+}
+
+} // namespace tracinor::testing_text

@@ -1,0 +1,131 @@
+// The files of every table read by real programs: LibreOffice Calc for the workbooks,
+// LibreOffice Writer for the RTF and Word files.
+#include <gtest/gtest.h>
+
+#include "TextFixture.h"
+#include "platform/CodePages.h"
+#include "platform/RegionalSettings.h"
+
+namespace tracinor {
+namespace {
+
+using namespace testing_text;
+
+std::vector<std::string> Lines(std::string text) {
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3); // byte-order mark
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// One line of LibreOffice's CSV: comma-separated, fields optionally quoted, quotes doubled.
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+TEST(Readers, CalcReadsEveryCellOfEveryWorkbook) {
+    RegionalSettings saved = RegionalSettings::Current();
+    RegionalSettings::SetCurrent(RegionalSettings::French());
+    TempFolder folder;
+    std::vector<fs::path> inputs;
+    for (int page = 1; page <= 3; ++page) {
+        inputs.push_back(folder / (std::string("t") + std::to_string(page) + ".xls"));
+        SaveTable<TRpXLSFilter>(page, inputs.back());
+    }
+    RegionalSettings::SetCurrent(saved);
+    ConvertWithLibreOffice(inputs, "csv:Text - txt - csv (StarCalc):44,34,76,1", folder.Path());
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<std::string> lines =
+            Lines(ReadFile(folder / (std::string("t") + std::to_string(page) + ".csv")));
+        const auto rows = TableRows(page);
+        ASSERT_EQ(lines.size(), rows.size() + 3); // title, table rows, two footer lines
+        EXPECT_EQ(CsvFields(lines[0]),
+                  (std::vector<std::string>{"", "", "", Utf8FromCp1252(ReportTitleOfPage(page)), "",
+                                            ""}));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<std::string> fields = CsvFields(lines[1 + r]);
+            ASSERT_EQ(fields.size(), 6u) << lines[1 + r];
+            const int columns[] = {0, 1, 4, 5};
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(fields[columns[c]], Utf8FromCp1252(rows[r][c])) << "row " << r;
+        }
+        EXPECT_EQ(CsvFields(lines[rows.size() + 1])[2],
+                  "Tracinor : valeurs normales de l'\xC3\xA9lectrocardiogramme");
+    }
+}
+
+TEST(Readers, WriterReadsEveryCellOfEveryRtfAndDocFile) {
+    TempFolder folder;
+    std::vector<fs::path> inputs;
+    for (int page = 1; page <= 4; ++page) {
+        for (const char* ext : {"rtf", "doc"}) {
+            inputs.push_back(folder /
+                             (std::string("t") + std::to_string(page) + "-" + ext + "." + ext));
+            SaveTable<TRpRTFExportFilter>(page, inputs.back());
+        }
+    }
+    ConvertWithLibreOffice(inputs, "txt:Text (encoded):UTF8", folder.Path());
+    for (int page = 1; page <= 4; ++page) {
+        for (const char* ext : {"rtf", "doc"}) {
+            SCOPED_TRACE(std::to_string(page) + " " + ext);
+            std::string text =
+                ReadFile(folder / (std::string("t") + std::to_string(page) + "-" + ext + ".txt"));
+            // Writer pads runs of blanks with six-per-em spaces in its text export.
+            for (size_t at = text.find("\xE2\x80\x86"); at != std::string::npos;
+                 at = text.find("\xE2\x80\x86", at))
+                text.erase(at, 3);
+            const std::vector<std::string> lines = Lines(text);
+            // Each table row is one paragraph: a tab before every cell. (The column headers are
+            // the template's own captions, checked with the titles below.)
+            const auto rows = TableRows(page);
+            for (auto row = rows.begin() + 1; row != rows.end(); ++row) {
+                std::string expected;
+                for (const std::string& cell : *row)
+                    expected.append("\t").append(Utf8FromCp1252(cell));
+                EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+            }
+            const std::string title = page <= 3 ? ReportTitleOfPage(page) : "Le dictionnaire";
+            const std::string titleLine = std::string("\t").append(Utf8FromCp1252(title));
+            EXPECT_NE(std::find(lines.begin(), lines.end(), titleLine), lines.end());
+            EXPECT_NE(text.find(page <= 3 ? "\tParam\xC3\xA8tres\tEnfants\tHommes\tFemmes\n"
+                                          : "\tParam\xC3\xA8tres\tInterpr\xC3\xA9tation\n"),
+                      std::string::npos);
+            EXPECT_NE(text.find("\tTracinor : valeurs normales de l'\xC3\xA9lectrocardiogramme"),
+                      std::string::npos);
+        }
+    }
+}
+
+} // namespace
+} // namespace tracinor
