@@ -7,7 +7,11 @@ namespace tracinor {
 void TRpDocumentStream::Open(const std::string& name) {
     Abandon();
     memory_.clear();
-    if (!name.empty()) file_ = std::make_unique<OutputFile>(name);
+    if (!name.empty())
+        file_ = std::make_unique<OutputFile>(name);
+    else
+        memory_.reserve(1 << 18); // a saved table's document is 20 to 200 KB
+
     open_ = true;
 }
 

@@ -74,6 +74,24 @@ std::tm Today() {
     return today;
 }
 
+// Upper-case hexadecimal digits, high half first, in lines of 2048 bytes each ended by carriage
+// return and line feed.
+std::string HexLines(const ByteStream& data) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const size_t lines = (data.size() + kHexLineBytes - 1) / kHexLineBytes;
+    std::string text(data.size() * 2 + lines * 2, '\0');
+    char* out = text.data();
+    for (size_t i = 0; i < data.size(); ++i) {
+        *out++ = kDigits[data[i] >> 4];
+        *out++ = kDigits[data[i] & 0x0F];
+        if ((i + 1) % kHexLineBytes == 0 || i + 1 == data.size()) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+    }
+    return text;
+}
+
 void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -112,15 +130,15 @@ std::vector<uint8_t> BmpFile(const Bitmap& bitmap) {
     PutLittleEndian(out, 3780, 4);
     PutLittleEndian(out, 0, 4); // colours used
     PutLittleEndian(out, 0, 4); // important colours
-    for (uint32_t row = height; row-- > 0;) {
+    out.resize(54 + imageBytes, 0);
+    uint8_t* dest = out.data() + 54;
+    for (uint32_t row = height; row-- > 0; dest += rowBytes) {
         const uint8_t* pixel = bitmap.Pixel(0, static_cast<int>(row));
         for (uint32_t col = 0; col < width; ++col, pixel += 3) {
-            out.push_back(pixel[2]);
-            out.push_back(pixel[1]);
-            out.push_back(pixel[0]);
+            dest[col * 3] = pixel[2];
+            dest[col * 3 + 1] = pixel[1];
+            dest[col * 3 + 2] = pixel[0];
         }
-        for (uint32_t pad = width * 3; pad < rowBytes; ++pad)
-            out.push_back(0);
     }
     return out;
 }
@@ -364,18 +382,7 @@ void TRpXDocumentFilter::PictureOut(double x, double y, const TRpControl& contro
                 LzwEncode(data, compressed);
                 data = std::move(compressed);
             }
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            std::string line;
-            line.reserve(kHexLineBytes * 2 + 2);
-            for (size_t start = 0; start < data.size(); start += kHexLineBytes) {
-                line.clear();
-                const size_t end = std::min(data.size(), start + kHexLineBytes);
-                for (size_t i = start; i < end; ++i) {
-                    line.push_back(kDigits[data[i] >> 4]);
-                    line.push_back(kDigits[data[i] & 0x0F]);
-                }
-                Line(line);
-            }
+            WriteText(HexLines(data));
         }
     }
     Line("</Item>");
