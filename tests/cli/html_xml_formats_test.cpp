@@ -35,15 +35,13 @@ protected:
 TEST_F(HtmlXmlFormats, EveryTableSavesBothFormatsWithThePictureBesideTheDocument) {
     const fs::path saved = root_ / "saved";
     for (int table = 1; table <= 4; ++table) {
-        const fs::path htm = saved / ("t" + std::to_string(table));
-        EXPECT_EQ(RunExport((root_ / "cwd").string(),
-                            std::to_string(table) + " htm '" + htm.string() + "'"),
-                  0);
+        const std::string number = std::to_string(table);
+        const fs::path htm = saved / ('t' + number);
+        EXPECT_EQ(RunExport((root_ / "cwd").string(), number + " htm '" + htm.string() + "'"), 0);
         EXPECT_TRUE(fs::exists(htm.string() + ".htm")) << table;
         if (table <= 3) {
-            const fs::path xml = saved / ("t" + std::to_string(table) + ".xml");
-            EXPECT_EQ(RunExport((root_ / "cwd").string(),
-                                std::to_string(table) + " xml '" + xml.string() + "'"),
+            const fs::path xml = saved / ('t' + number + ".xml");
+            EXPECT_EQ(RunExport((root_ / "cwd").string(), number + " xml '" + xml.string() + "'"),
                       0);
             std::ifstream in(xml, std::ios::binary);
             std::string first;

@@ -165,12 +165,11 @@ TEST_P(HtmlInChromium, ShowsTheLogoAndEveryTextAtItsPlace) {
         }
     }
     int stray = 0;
-    std::string where;
+    std::ostringstream where;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
-            if (shot.Ink(x, y) && !covered[y][x] && ++stray <= 10)
-                where += " " + std::to_string(x) + "," + std::to_string(y);
-    EXPECT_EQ(stray, 0) << "ink outside every item at" << where;
+            if (shot.Ink(x, y) && !covered[y][x] && ++stray <= 10) where << ' ' << x << ',' << y;
+    EXPECT_EQ(stray, 0) << "ink outside every item at" << where.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTable, HtmlInChromium, ::testing::Values(1, 2, 3, 4));
