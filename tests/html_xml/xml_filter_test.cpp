@@ -103,6 +103,16 @@ TEST(XmlFilter, PrologAndHeaderUnderBothRegionalSettings) {
     }
 }
 
+TEST(XmlFilter, DateIsTodayInTheShortRegionalFormat) {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    TRpXDocumentFilter filter("");
+    EXPECT_EQ(filter.DocumentDate, RegionalSettings::Current().FormatShortDate(today));
+    EXPECT_EQ(TRpXDocumentFilter("", RegionalSettings::French(), FixedDay()).DocumentDate,
+              "20/12/2026");
+}
+
 TEST(XmlFilter, HeaderValuesAreEscapedInPlace) {
     TRpXDocumentFilter filter("", RegionalSettings::Default(), FixedDay());
     filter.Title = "A&B <\"x\">";
