@@ -250,6 +250,12 @@ TEST(HtmlFilter, SecondPageLiesOnePagePitchBelowTheFirst) {
         << footerRules[3];
     EXPECT_EQ(filter.PageCounter(), 3);
     EXPECT_EQ(filter.ReportCounter(), 2);
+
+    // A document kept in memory keeps its picture there too.
+    ASSERT_EQ(filter.PictureFiles().count("RpImage4.jpg"), 1u);
+    const Bitmap logo = DecodeJpeg(filter.PictureFiles().at("RpImage4.jpg"));
+    EXPECT_EQ(logo.width, 433);
+    EXPECT_EQ(logo.height, 66);
 }
 
 TEST(HtmlFilter, TitleCannotAddMarkup) {

@@ -206,6 +206,21 @@ TEST(XmlFilter, GraphicItems) {
             "FillType=\"Outline\" ControlID=\"\" DBRecordNo=\"0\"></Item>"}));
 }
 
+TEST(XmlFilter, ConcatenatedRunsShareOneDocument) {
+    TTableReports reports;
+    TRpXDocumentFilter filter("", RegionalSettings::Default(), FixedDay());
+    filter.Concatenating = true;
+    reports.Export(2, filter);
+    EXPECT_TRUE(filter.Active());
+    filter.Concatenating = false;
+    reports.Export(3, filter);
+    EXPECT_FALSE(filter.Active());
+    const std::string& document = filter.Document();
+    EXPECT_EQ(document.find("<RXDocument>", document.find("<RXDocument>") + 1), std::string::npos);
+    EXPECT_NE(document.find("</Page>\r\n<Page Number=\"2\">\r\n"), std::string::npos);
+    EXPECT_EQ(document.find("</RXDocument>"), document.size() - 15);
+}
+
 TEST(XmlFilter, PagesBandsAndTheDocumentsEnd) {
     const std::string document = Save(1); // two pages
     EXPECT_NE(document.find("</Page>\r\n<Page Number=\"2\">\r\n"), std::string::npos);
