@@ -46,10 +46,10 @@ TRpExportFilterFactory PdfFilter() {
 
 // HTML and XML.
 TRpExportFilterFactory HtmlFilter() {
-    return {};
+    return [](const std::string& file) { return std::make_unique<TRpGHTMLDocumentFilter>(file); };
 }
 TRpExportFilterFactory XmlFilter() {
-    return {};
+    return [](const std::string& file) { return std::make_unique<TRpXDocumentFilter>(file); };
 }
 
 std::string Lower(std::string s) {

@@ -1,0 +1,66 @@
+#include "export/html_xml/DocumentStream.h"
+
+#include <cstdio>
+
+namespace tracinor {
+
+void TRpDocumentStream::Open(const std::string& name) {
+    Abandon();
+    memory_.clear();
+    if (!name.empty())
+        file_ = std::make_unique<OutputFile>(name);
+    else
+        memory_.reserve(1 << 18); // a saved table's document is 20 to 200 KB
+
+    open_ = true;
+}
+
+void TRpDocumentStream::Write(std::string_view bytes) {
+    if (file_)
+        file_->Write(bytes);
+    else
+        memory_.append(bytes);
+}
+
+void TRpDocumentStream::Commit() {
+    if (file_) {
+        std::unique_ptr<OutputFile> file = std::move(file_);
+        file->Commit();
+    }
+    open_ = false;
+}
+
+void TRpDocumentStream::Abandon() {
+    if (file_) file_->Abandon();
+    file_.reset();
+    open_ = false;
+}
+
+std::string ColorText(TColor color) {
+    const TColor rgb = ColorToRGB(color);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", RedOf(rgb), GreenOf(rgb), BlueOf(rgb));
+    return text;
+}
+
+std::string TrimBlanks(std::string_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size())
+        out.append(text, pos, hit - pos).append(to);
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+} // namespace tracinor

@@ -1,0 +1,415 @@
+#include "export/html_xml/HtmlFilter.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/Fonts.h"
+#include "platform/Pictures.h"
+#include "platform/Rounding.h"
+#include "report_run/Report.h"
+
+namespace tracinor {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+// Pixels per millimetre at 96 pixels per inch.
+constexpr double kPixelsPerMillimetre = 480.0 / 127.0;
+
+std::string Int(long value) {
+    return std::to_string(value);
+}
+
+// The attribute value of a picture address.
+std::string AttributeValue(const std::string& text) {
+    return ReplaceAll(HtmlEscapeMarkup(text), "\"", "&quot;");
+}
+
+// The last component of a path.
+std::string BareName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string HtmlEscapeMarkup(const std::string& text) {
+    return ReplaceAll(ReplaceAll(ReplaceAll(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
+}
+
+std::string HtmlEscapeText(const std::string& text) {
+    return ReplaceAll(HtmlEscapeMarkup(text), " ", "&nbsp;");
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRpGAbstractExportFilter
+
+TRpGAbstractExportFilter::TRpGAbstractExportFilter(std::string fileName)
+    : TRpExportFilter(std::move(fileName)) {}
+TRpGAbstractExportFilter::~TRpGAbstractExportFilter() = default;
+
+std::string TRpGAbstractExportFilter::GetDescription() const {
+    return "";
+}
+std::string TRpGAbstractExportFilter::GetExtension() const {
+    return "";
+}
+std::string TRpGAbstractExportFilter::GetFilterName() const {
+    return "RpAbstract";
+}
+
+void TRpGAbstractExportFilter::Start(int paperWidth, int paperHeight, const TRpFont& font) {
+    OpenStream(FileName());
+    baseFont_ = font;
+    activeFont_ = TRpFont{};
+    charWidth_ = font.Size * 127.0 / 36.0;
+    charHeight_ = charWidth_;
+    paperWidth_ = paperWidth;
+    paperHeight_ = paperHeight;
+    lineCount_ = charHeight_ > 0 ? static_cast<int>(Round(paperHeight_ / charHeight_)) : 0;
+    pageDone_ = false;
+    TRpExportFilter::Start(paperWidth, paperHeight, font);
+}
+
+void TRpGAbstractExportFilter::EndPage() {
+    MarkPageDone();
+    TRpExportFilter::EndPage();
+}
+
+void TRpGAbstractExportFilter::NewPage() {
+    pageDone_ = false;
+    activeFont_ = TRpFont{};
+    TRpExportFilter::NewPage();
+}
+
+void TRpGAbstractExportFilter::Finish() {
+    baseFont_.reset();
+    activeFont_.reset();
+    CloseStream();
+    TRpExportFilter::Finish();
+}
+
+void TRpGAbstractExportFilter::OpenStream(const std::string& name) {
+    stream_.Open(name);
+}
+void TRpGAbstractExportFilter::CloseStream() {
+    stream_.Commit();
+}
+void TRpGAbstractExportFilter::MarkPageDone() {
+    pageDone_ = true;
+}
+void TRpGAbstractExportFilter::PageDoneHook() {}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+THtmlSettings& HtmlSettings() {
+    static THtmlSettings settings;
+    return settings;
+}
+
+TRpHTMLFilter::TRpHTMLFilter(std::string name)
+    : TRpExportFilterComponent(std::move(name), "TRpGHTMLDocumentFilter",
+                               [](const std::string& fileName) {
+                                   return std::make_unique<TRpGHTMLDocumentFilter>(fileName);
+                               }) {}
+
+// ---------------------------------------------------------------------------------------------
+// TRpGHTMLDocumentFilter
+
+TRpGHTMLDocumentFilter::TRpGHTMLDocumentFilter(std::string fileName)
+    : TRpGAbstractExportFilter(std::move(fileName)) {
+    THtmlSettings& settings = HtmlSettings();
+    const bool firstLastLinks = settings.FirstLastLinks;
+    settings = THtmlSettings{};
+    settings.FirstLastLinks = firstLastLinks;
+}
+
+TRpGHTMLDocumentFilter::~TRpGHTMLDocumentFilter() = default;
+
+std::string TRpGHTMLDocumentFilter::GetDescription() const {
+    return "HTML document for web publishing";
+}
+std::string TRpGHTMLDocumentFilter::GetExtension() const {
+    return "HTM";
+}
+std::string TRpGHTMLDocumentFilter::GetFilterName() const {
+    return "HTML document";
+}
+bool TRpGHTMLDocumentFilter::GetStreaming() const {
+    return false;
+}
+
+void TRpGHTMLDocumentFilter::OpenStream(const std::string& name) {
+    ownsStream_ = !name.empty();
+    TRpGAbstractExportFilter::OpenStream(name);
+}
+
+void TRpGHTMLDocumentFilter::CloseStream() {
+    if (ownsStream_) TRpGAbstractExportFilter::CloseStream();
+}
+
+void TRpGHTMLDocumentFilter::MarkPageDone() {
+    TRpGAbstractExportFilter::MarkPageDone();
+    PageDoneHook();
+}
+
+void TRpGHTMLDocumentFilter::Emit(std::string_view line) {
+    if (HtmlSettings().MultiPage) {
+        if (pages_.empty()) pages_.emplace_back();
+        pages_.back().body.append(line).append(kLineEnd);
+    } else {
+        WriteText(line);
+        WriteText(kLineEnd);
+    }
+}
+
+std::string TRpGHTMLDocumentFilter::Head(const std::string& title) const {
+    std::string body = " bgcolor=\"" + ColorText(BodyColor) + "\" ";
+    if (!TrimBlanks(BackgroundPicture).empty()) body += " background=\"" + BackgroundPicture + "\"";
+    if (!TrimBlanks(ExtraBodyAttributes).empty()) body += " " + ExtraBodyAttributes;
+    // The title holds a file name: it must not be able to add markup to the page.
+    return "<html>\r\n<head>\r\n <title>" + HtmlEscapeMarkup(title) +
+           "</title>\r\n</head>\r\n<body " + body + ">\r\n";
+}
+
+void TRpGHTMLDocumentFilter::Start(int paperWidth, int paperHeight, const TRpFont& font) {
+    // In multi-page mode every page has a file of its own, made at the end of the run.
+    if (HtmlSettings().MultiPage) return;
+    TRpGAbstractExportFilter::Start(paperWidth, paperHeight, font);
+    WriteText(Head(FileName()));
+}
+
+void TRpGHTMLDocumentFilter::EndPage() {
+    ++pageCounter_;
+    firstPage_ = false;
+    TRpGAbstractExportFilter::EndPage();
+}
+
+void TRpGHTMLDocumentFilter::NewPage() {
+    firstPage_ = false;
+    if (HtmlSettings().MultiPage) {
+        if (!pages_.empty()) pages_.back().lowestTextPosition = lowestTextPosition_;
+        pages_.emplace_back();
+        lowestTextPosition_ = 0;
+    }
+    TRpGAbstractExportFilter::NewPage();
+}
+
+int TRpGHTMLDocumentFilter::XPosOf(double x) const {
+    if (Owner()) return Owner()->Printer()->XPos(x);
+    return static_cast<int>(Round(x * 96.0 / 254.0));
+}
+
+int TRpGHTMLDocumentFilter::YPosOf(double y) const {
+    if (Owner()) return Owner()->Printer()->YPos(y);
+    return static_cast<int>(Round(y * 96.0 / 254.0));
+}
+
+// Pages of one document follow one another downward, one paper height apart. A page file of
+// multi-page mode holds its page at the top.
+int TRpGHTMLDocumentFilter::PageOffset(double top) const {
+    if (HtmlSettings().MultiPage) return static_cast<int>(Round(top));
+    return static_cast<int>(
+        Round(top + (pageCounter_ - 2) * (PaperHeight() / 10.0) * kPixelsPerMillimetre));
+}
+
+void TRpGHTMLDocumentFilter::TextOut(double x, double y, const TRpFont& font, TColor,
+                                     TAlignment alignment, const std::string& text) {
+    int left = XPosOf(x);
+    int top = YPosOf(y);
+    if (alignment != taLeftJustify) {
+        const int width = fonts::TextExtent(font.Name, font.Size, font.Style, text);
+        left -= alignment == taRightJustify ? width : width / 2;
+    }
+    if (top > lowestTextPosition_) lowestTextPosition_ = top;
+    top = PageOffset(top);
+
+    std::string tag =
+        "<div style=\"position:absolute;top:!toppx;left:!leftpx;font-family:!fontname;"
+        "font-size:!fontsizept;";
+    tag = ReplaceAll(std::move(tag), "!top", Int(top));
+    tag = ReplaceAll(std::move(tag), "!left", Int(left));
+    tag = ReplaceAll(std::move(tag), "!fontname", TrimBlanks(font.Name));
+    tag = ReplaceAll(std::move(tag), "!fontsize", Int(font.Size));
+    if (font.Italic()) tag += "font-style:italic;";
+    if (font.Bold()) tag += "font-weight:bold;";
+    if (font.Color != 0) tag += "color:" + ColorText(font.Color) + ";";
+    tag += "\">";
+    Emit(tag);
+    Emit(HtmlEscapeText(text));
+    Emit("</DIV>");
+}
+
+void TRpGHTMLDocumentFilter::GraphicOut(double x, double y, const TRpControl& control) {
+    const int left = static_cast<int>(std::trunc(x));
+    const int top = PageOffset(static_cast<double>(Round(y)));
+    if (const auto* shape = dynamic_cast<const TRpShape*>(&control))
+        ShapeOut(left, top, *shape);
+    else if (const auto* image = dynamic_cast<const TRpImage*>(&control))
+        PictureOut(left, top, *image);
+    // Other graphic controls have no HTML form and write nothing.
+}
+
+void TRpGHTMLDocumentFilter::ShapeOut(int left, int top, const TRpShape& shape) {
+    const int right = left + shape.Width;
+    const int bottom = top + shape.Height;
+    const std::string pen = Int(shape.Pen.Width);
+    const std::string penColor = ColorText(shape.Pen.Color);
+    auto horizontal = [&](int at) {
+        Emit("<DIV style=\"position:absolute;left:" + Int(left) + "px;top:" + Int(at) +
+             "px;height:" + pen + "px;\"><hr width=\"" + Int(shape.Width) + "\" size=\"" + pen +
+             "\" color=\"" + penColor + "\"></div>");
+    };
+    auto vertical = [&](int at) {
+        Emit("<DIV style=\"position:absolute;left:" + Int(at) + "px;top:" + Int(top) +
+             "px;height:" + Int(shape.Height) + "px;width:" + pen +
+             "px; background-color: " + penColor + "\"></div>");
+    };
+    auto raise = [&](int to) {
+        if (to > lowestTextPosition_) lowestTextPosition_ = to;
+    };
+    switch (shape.Shape) {
+    case rpsHorLine:
+        horizontal(top - 8);
+        raise(top);
+        break;
+    case rpsVertLine:
+        vertical((left + right) / 2);
+        raise(top);
+        break;
+    case rpsRectangle:
+        if (shape.Brush.Style == bsSolid) {
+            Emit("<DIV style=\"position:absolute;left:" + Int(left) + "px;top:" + Int(top) +
+                 "px;height:" + Int(shape.Height) + "px;width:" + Int(shape.Width) +
+                 "px; background-color: " + ColorText(shape.Brush.Color) + "\"></div>");
+        } else {
+            vertical(left);
+            vertical(right - shape.Pen.Width);
+            horizontal(top - 8);
+            horizontal(bottom - 8);
+            raise(top - 8);
+        }
+        break;
+    default:
+        raise(top);
+        break;
+    }
+}
+
+void TRpGHTMLDocumentFilter::PictureOut(int left, int top, const TRpImage& image) {
+    const int boxWidth = image.Width;
+    const int boxHeight = image.Height;
+    std::string src = image.Name + ".jpg";
+    const std::string& dir = HtmlSettings().PictureDir;
+    if (!TrimBlanks(dir).empty()) src = (dir.back() == '/' ? dir : dir + "/") + src;
+
+    if (boxWidth > 0 && boxHeight > 0) {
+        Bitmap scratch(boxWidth, boxHeight);
+        if (!image.Picture.Empty()) DrawStretched(scratch, image.Picture.Pixels());
+        WritePicture(src, EncodeJpeg(scratch, 90));
+    }
+    Emit("<DIV style=\"position:absolute;left:" + Int(left) + "px;top:" + Int(top) +
+         "px;\"><img src=\"" + AttributeValue(src) + "\" width=" + Int(boxWidth) +
+         " height=" + Int(boxHeight) + "></div>");
+    if (top + boxHeight > lowestTextPosition_) lowestTextPosition_ = top + boxHeight;
+}
+
+// The picture goes where the browser looks for it: the address in the page, taken from the
+// document's folder. It replaces an earlier file of that name when the document is complete.
+void TRpGHTMLDocumentFilter::WritePicture(const std::string& src, std::vector<uint8_t> jpeg) {
+    if (FileName().empty()) {
+        memoryPictures_[src] = std::move(jpeg);
+        return;
+    }
+    namespace fs = std::filesystem;
+    fs::path path(src);
+    if (path.is_relative()) path = fs::path(FileName()).parent_path() / path;
+    const std::string target = path.string();
+    for (auto it = pendingPictures_.begin(); it != pendingPictures_.end(); ++it) {
+        if ((*it)->Path() == target) {
+            pendingPictures_.erase(it);
+            break;
+        }
+    }
+    auto file = std::make_unique<OutputFile>(target);
+    file->Write(jpeg.data(), jpeg.size());
+    pendingPictures_.push_back(std::move(file));
+}
+
+void TRpGHTMLDocumentFilter::CommitPictures() {
+    for (auto& picture : pendingPictures_)
+        picture->Commit();
+    pendingPictures_.clear();
+}
+
+std::string TRpGHTMLDocumentFilter::PageFileName(int number) const {
+    const std::string& name = FileName();
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? name.substr(0, dot) : name) + Int(number) + ".html";
+}
+
+std::string TRpGHTMLDocumentFilter::NavigationBlock(int number, int pages, int lowest) const {
+    const THtmlSettings& settings = HtmlSettings();
+    const bool last = number == pages;
+    const std::string gap = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+    auto href = [&](int page) { return AttributeValue(BareName(PageFileName(page))); };
+    std::string block = "<div style=\"position:absolute;top:" + Int(lowest + 30) +
+                        "px;left:10mm;font-family:" + settings.LinkFontName +
+                        ";font-size:" + Int(settings.LinkFontSize) +
+                        "pt;text-decoration:none;text-align:left;\">";
+    if (settings.FirstLastLinks && last)
+        block += "<a href=\"" + href(1) + "\">First page</a>" + gap;
+    if (number > 1) block += "<a href=\"" + href(number - 1) + "\">Previous page</a>" + gap;
+    if (!last) block += "<a href=\"" + href(number + 1) + "\">Next page</a>";
+    if (settings.FirstLastLinks && number == 1)
+        block += gap + "<a href=\"" + href(settings.FinalPage > 0 ? settings.FinalPage : pages) +
+                 "\">Last page</a>";
+    return block + "<br><br></div>";
+}
+
+// Multi-page mode: with the whole run known, every page gets its file and its links.
+void TRpGHTMLDocumentFilter::WritePageFiles() {
+    if (!pages_.empty()) pages_.back().lowestTextPosition = lowestTextPosition_;
+    const std::vector<PendingPage> pages = std::move(pages_);
+    pages_.clear();
+    const int count = static_cast<int>(pages.size());
+    std::vector<std::unique_ptr<OutputFile>> files;
+    for (int number = 1; number <= count; ++number) {
+        std::string content = Head(PageFileName(number)) + pages[number - 1].body;
+        if (HtmlSettings().PageLinks)
+            content += NavigationBlock(number, count, pages[number - 1].lowestTextPosition);
+        content += kLineEnd;
+        content += "</body>\r\n</html>\r\n";
+        if (FileName().empty()) {
+            memoryPages_[PageFileName(number)] = std::move(content);
+        } else {
+            files.push_back(std::make_unique<OutputFile>(PageFileName(number)));
+            files.back()->Write(content);
+        }
+    }
+    CommitPictures();
+    for (auto& file : files)
+        file->Commit();
+}
+
+void TRpGHTMLDocumentFilter::Finish() {
+    const THtmlSettings& settings = HtmlSettings();
+    // With Concat the document stays open for the next run, which completes it.
+    if (!settings.Concat) {
+        if (settings.MultiPage) {
+            WritePageFiles();
+        } else {
+            Emit("</body>");
+            Emit("</html>");
+            CommitPictures();
+            TRpGAbstractExportFilter::Finish();
+        }
+    }
+    --pageCounter_;
+    ++reportCounter_;
+}
+
+} // namespace tracinor

@@ -1,0 +1,216 @@
+// Saved HTML documents as a browser shows them: headless Chromium renders each table's page with
+// its logo loaded from beside the document and every text where the report printed it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+
+#include "export/html_xml/HtmlFilter.h"
+#include "platform/CodePages.h"
+#include "platform/Fonts.h"
+#include "platform/Pictures.h"
+#include "platform/Rounding.h"
+#include "reports/RowFeed.h"
+#include "tests/html_xml/HtmlXmlFixture.h"
+
+namespace tracinor {
+namespace {
+
+using namespace testing_html_xml;
+
+constexpr int kShotWidth = 800;
+constexpr int kShotHeight = 1200;
+constexpr double kPagePitch = 297.0 * 480.0 / 127.0;
+
+// Where a run puts ink on the first screen of its document: text lines, and the shapes and
+// pictures that are not white.
+class InkRecorder : public TRpExportFilter {
+public:
+    InkRecorder() : TRpExportFilter("") {}
+    struct Box {
+        int left, top, right, bottom;
+        std::string text; // empty for a graphic
+    };
+    void EndPage() override { ++pageCounter_; }
+    void TextOut(double x, double y, const TRpFont& font, TColor, TAlignment alignment,
+                 const std::string& text) override {
+        if (TrimBlanksOf(text).empty()) return;
+        const int width = fonts::TextExtent(font.Name, font.Size, font.Style, text);
+        int left = static_cast<int>(Round(x * 96.0 / 254.0));
+        if (alignment == taRightJustify) left -= width;
+        if (alignment == taCenter) left -= width / 2;
+        const int top = Shift(Round(y * 96.0 / 254.0));
+        boxes.push_back({left, top, left + width, top + CharHeightPixels(font.Size) + 4, text});
+    }
+    void GraphicOut(double x, double y, const TRpControl& control) override {
+        if (const auto* shape = dynamic_cast<const TRpShape*>(&control)) {
+            const TColor color = shape->Brush.Style == bsSolid && shape->Shape == rpsRectangle
+                                     ? shape->Brush.Color
+                                     : shape->Pen.Color;
+            if (ColorToRGB(color) == clWhite) return;
+        }
+        const int left = static_cast<int>(x);
+        const int top = Shift(Round(y));
+        boxes.push_back({left, top, left + control.Width, top + control.Height, ""});
+    }
+    std::vector<Box> boxes;
+
+private:
+    static std::string TrimBlanksOf(const std::string& text) {
+        const size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? "" : text.substr(first);
+    }
+    int Shift(long top) const {
+        return static_cast<int>(Round(top + (pageCounter_ - 2) * kPagePitch));
+    }
+    int pageCounter_ = 1;
+};
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const {
+        return rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+    }
+    bool Ink(int x, int y) const {
+        const uint8_t* p = At(x, y);
+        return std::min({p[0], p[1], p[2]}) < 200;
+    }
+};
+
+// Chromium's screenshot of the page, read back through ImageMagick as a binary PPM.
+Screenshot Shoot(const fs::path& page, const fs::path& scratch) {
+    const fs::path png = scratch / "shot.png";
+    std::ostringstream command;
+    command << "timeout 120 chromium --headless --disable-gpu --hide-scrollbars"
+            << (geteuid() == 0 ? " --no-sandbox" : "") << " --user-data-dir='"
+            << (scratch / "profile").string() << "' --window-size=" << kShotWidth << ","
+            << kShotHeight << " --screenshot='" << png.string() << "' 'file://" << page.string()
+            << "' >/dev/null 2>&1";
+    Screenshot shot;
+    if (RunProgram(command.str()).status != 0) return shot;
+    const std::string ppm = RunProgram("convert '" + png.string() + "' -depth 8 ppm:-").out;
+    std::istringstream in(ppm);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> shot.width >> shot.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255) return Screenshot{};
+    shot.rgb.resize(static_cast<size_t>(shot.width) * shot.height * 3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()),
+            static_cast<std::streamsize>(shot.rgb.size()));
+    return shot;
+}
+
+// The share of the logo's coloured pixels that the screenshot shows in the same colour.
+double LogoShown(const Screenshot& shot, const Bitmap& logo, int left, int top) {
+    int coloured = 0, shown = 0;
+    for (int y = 0; y < logo.height; ++y)
+        for (int x = 0; x < logo.width; ++x) {
+            const uint8_t* p = logo.Pixel(x, y);
+            if (std::min({p[0], p[1], p[2]}) > 195) continue;
+            ++coloured;
+            const uint8_t* q = shot.At(left + x, top + y);
+            if (std::abs(p[0] - q[0]) <= 40 && std::abs(p[1] - q[1]) <= 40 &&
+                std::abs(p[2] - q[2]) <= 40)
+                ++shown;
+        }
+    return coloured ? static_cast<double>(shown) / coloured : 0;
+}
+
+class HtmlInChromium : public ::testing::TestWithParam<int> {};
+
+TEST_P(HtmlInChromium, ShowsTheLogoAndEveryTextAtItsPlace) {
+    ASSERT_TRUE(HaveProgram("chromium")) << "headless Chromium is needed (Debian package chromium)";
+    ASSERT_TRUE(HaveProgram("convert")) << "ImageMagick's convert is needed (imagemagick)";
+    const int page = GetParam();
+    TempFolder folder, elsewhere("-cwd");
+    CurrentFolder cwd(elsewhere.Path());
+    const fs::path document = folder / "tableau.htm";
+    TTableReports reports;
+    {
+        TRpGHTMLDocumentFilter filter(document.string());
+        reports.Export(page, filter);
+    }
+    InkRecorder ink;
+    reports.Export(page, ink);
+
+    const Screenshot shot = Shoot(document, elsewhere.Path());
+    ASSERT_EQ(shot.width, kShotWidth) << "Chromium made no screenshot";
+    ASSERT_EQ(shot.height, kShotHeight);
+
+    // The logo, loaded from beside the document, at the place of the title band's picture.
+    const std::string jpeg = ReadFile(folder / "RpImage4.jpg");
+    const Bitmap logo = DecodeJpeg(std::vector<uint8_t>(jpeg.begin(), jpeg.end()));
+    EXPECT_GT(LogoShown(shot, logo, 181, 44), 0.95);
+
+    // Every text line has ink in its box, and there is no ink outside the items' boxes.
+    std::vector<std::vector<bool>> covered(shot.height, std::vector<bool>(shot.width, false));
+    for (const InkRecorder::Box& box : ink.boxes) {
+        if (box.bottom > shot.height) continue;
+        int inked = 0;
+        // The browser lays glyphs out at fractional advances, the report at whole pixels: a long
+        // line may end a few pixels further right.
+        const int slack = 3 + (box.right - box.left) / 40;
+        for (int y = std::max(0, box.top - 3); y < std::min(shot.height, box.bottom + 3); ++y)
+            for (int x = std::max(0, box.left - 3); x < std::min(shot.width, box.right + slack);
+                 ++x) {
+                covered[y][x] = true;
+                inked += shot.Ink(x, y);
+            }
+        if (!box.text.empty()) {
+            EXPECT_GT(inked, 2) << "no ink for \"" << Utf8FromCp1252(box.text) << "\" at "
+                                << box.left << "," << box.top;
+        }
+    }
+    int stray = 0;
+    std::ostringstream where;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.Ink(x, y) && !covered[y][x] && ++stray <= 10) where << ' ' << x << ',' << y;
+    EXPECT_EQ(stray, 0) << "ink outside every item at" << where.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTable, HtmlInChromium, ::testing::Values(1, 2, 3, 4));
+
+TEST(HtmlInChromiumWithoutPicture, LogoAreaStaysBlank) {
+    ASSERT_TRUE(HaveProgram("chromium")) << "headless Chromium is needed (Debian package chromium)";
+    TempFolder folder;
+    const fs::path document = folder / "tableau.htm";
+    TTableReports reports;
+    {
+        TRpGHTMLDocumentFilter filter(document.string());
+        reports.Export(2, filter);
+    }
+    const std::string jpeg = ReadFile(folder / "RpImage4.jpg");
+    const Bitmap logo = DecodeJpeg(std::vector<uint8_t>(jpeg.begin(), jpeg.end()));
+    fs::remove(folder / "RpImage4.jpg");
+    const Screenshot shot = Shoot(document, folder.Path());
+    ASSERT_EQ(shot.width, kShotWidth) << "Chromium made no screenshot";
+    EXPECT_LT(LogoShown(shot, logo, 181, 44), 0.05);
+}
+
+TEST(HtmlInChromiumDom, TextsDecodeFromTheDocumentsBytes) {
+    ASSERT_TRUE(HaveProgram("chromium")) << "headless Chromium is needed (Debian package chromium)";
+    TempFolder folder;
+    const fs::path document = folder / "tableau.htm";
+    TTableReports reports;
+    {
+        TRpGHTMLDocumentFilter filter(document.string());
+        reports.Export(2, filter);
+    }
+    const std::string dom =
+        RunProgram("timeout 120 chromium --headless --disable-gpu" +
+                   std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
+                   (folder / "profile").string() + "' --dump-dom 'file://" + document.string() +
+                   "' 2>/dev/null")
+            .out;
+    EXPECT_NE(dom.find("Param\xC3\xA8tres"), std::string::npos);
+    EXPECT_NE(dom.find("&lt;&nbsp;10&nbsp;%"), std::string::npos);
+    EXPECT_NE(dom.find("<img src=\"RpImage4.jpg\" width=\"433\" height=\"66\">"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace tracinor
