@@ -204,25 +204,40 @@ inline void ExpectSoundStructure(const std::string& pdf) {
     }
 }
 
-// An installed Type 1 font renamed "Tracin Test" and added to the application's fonts: a face
-// that can be measured but has no TrueType file. Empty when no Type 1 font is installed.
-inline std::string InstallType1Face(const std::filesystem::path& folder) {
-    ByteStream type1;
-    for (const char* path : {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
-                             "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"}) {
-        type1 = ReadFile(path);
-        if (!type1.empty()) break;
-    }
-    if (type1.empty()) return "";
-    std::string bytes(type1.begin(), type1.end());
-    const std::string from = "Nimbus Sans", to = "Tracin Test"; // same length
-    const size_t clearEnd = bytes.find("eexec");
-    for (size_t at = bytes.find(from); at < clearEnd; at = bytes.find(from, at + 1))
-        bytes.replace(at, from.size(), to);
-    const std::filesystem::path file = folder / "TracinTest.pfb";
-    std::ofstream(file, std::ios::binary) << bytes;
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()))) return "";
-    return to;
+// An installed Type 1 font renamed "Tracin Test" and added to the application's fonts once per
+// process: a face that can be measured but has no TrueType file. Empty when no Type 1 font is
+// installed.
+inline std::string Type1Face() {
+    struct Installed {
+        std::filesystem::path folder;
+        std::string face;
+        Installed() {
+            ByteStream type1;
+            for (const char* path : {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
+                                     "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"}) {
+                type1 = ReadFile(path);
+                if (!type1.empty()) break;
+            }
+            if (type1.empty()) return;
+            std::string bytes(type1.begin(), type1.end());
+            const std::string from = "Nimbus Sans", to = "Tracin Test"; // same length
+            const size_t clearEnd = bytes.find("eexec");
+            for (size_t at = bytes.find(from); at < clearEnd; at = bytes.find(from, at + 1))
+                bytes.replace(at, from.size(), to);
+            folder = std::filesystem::temp_directory_path() /
+                     ("tracinor-pdf-type1-" + std::to_string(getpid()));
+            std::filesystem::create_directories(folder);
+            const std::filesystem::path file = folder / "TracinTest.pfb";
+            std::ofstream(file, std::ios::binary) << bytes;
+            if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())))
+                face = to;
+        }
+        ~Installed() {
+            if (!folder.empty()) std::filesystem::remove_all(folder);
+        }
+    };
+    static const Installed installed;
+    return installed.face;
 }
 
 } // namespace tracinor::testing_pdf

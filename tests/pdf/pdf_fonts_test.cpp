@@ -158,8 +158,7 @@ TEST(PdfFonts, ItalicFaceReportsItsAngle) {
 }
 
 TEST(PdfFonts, FontWithoutTrueTypeFileIsRefused) {
-    TempFolder folder;
-    const std::string face = InstallType1Face(folder / "");
+    const std::string face = Type1Face();
     ASSERT_FALSE(face.empty()) << "no Type 1 font installed: install fonts-urw-base35";
     try {
         GatherFontMetrics(face + "\t\t1\t" + "TracinTest");

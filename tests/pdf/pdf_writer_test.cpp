@@ -183,9 +183,9 @@ TEST(PdfWriter, FileIsWrittenAtFinishAndReplacesTarget) {
 // file, not even a truncated one, is left; a file it was to replace is kept.
 TEST(PdfWriter, FailedWriteDocumentLeavesNoFileAndReachesTheSave) {
     TempFolder folder;
-    const std::string face = InstallType1Face(folder / "");
+    const std::string face = Type1Face();
     ASSERT_FALSE(face.empty()) << "no Type 1 font installed: install fonts-urw-base35";
-    ASSERT_EQ(fonts::ResolvedFile(face, 0), (folder / "TracinTest.pfb").string());
+    ASSERT_NE(fonts::ResolvedFile(face, 0).find("TracinTest.pfb"), std::string::npos);
 
     for (bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "replacing a file" : "new file");
@@ -209,8 +209,7 @@ TEST(PdfWriter, FailedWriteDocumentLeavesNoFileAndReachesTheSave) {
             EXPECT_FALSE(std::filesystem::exists(path));
         }
         for (const auto& entry : std::filesystem::directory_iterator(folder / ""))
-            EXPECT_TRUE(entry.path().filename() == "TracinTest.pfb" ||
-                        entry.path().filename() == "deflexions.pdf")
+            EXPECT_TRUE(entry.path().filename() == "deflexions.pdf")
                 << "left behind: " << entry.path();
         std::filesystem::remove(path);
     }
