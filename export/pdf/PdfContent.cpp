@@ -127,8 +127,11 @@ std::string CurveLine(double x0, double y0, double x1, double y1, double kx, dou
         c1x = x0, c1y = y0 - ky, c2x = x1 + kx, c2y = y1;
     }
     std::string line;
-    for (double v : {c1x, c1y, c2x, c2y, x1, y1})
-        line += " " + Real6_1(v) + " ";
+    for (double v : {c1x, c1y, c2x, c2y, x1, y1}) {
+        line += ' ';
+        line += Real6_1(v);
+        line += ' ';
+    }
     return Trim(line) + " c";
 }
 

@@ -39,7 +39,10 @@ std::string Collapsed(const std::string& text) {
 }
 
 std::string Quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
 }
 
 // The four tables saved once as files, with the fixed creation date.
