@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/CodePages.h"
+#include "report_run/ReportRun.h"
 #include "tests/pdf/PdfFixture.h"
 
 namespace tracinor {
@@ -250,6 +251,53 @@ TEST_F(PdfReaders, PdftoppmRendersTheLogoInPlace) {
         for (int x = 306; x < 490; ++x)
             dark += pixel(x, y)[0] < 128;
     EXPECT_GT(dark, 200);
+}
+
+// A report of every shape kind, a bold italic label and a text needing escapes: the readers
+// parse each operator and give the text back.
+TEST(PdfReadersOfShapes, EveryShapeKindAndEscapedTextRead) {
+    ASSERT_TRUE(HasReader("qpdf", "qpdf"));
+    ASSERT_TRUE(HasReader("gs", "ghostscript"));
+    ASSERT_TRUE(HasReader("pdftotext", "poppler-utils"));
+    class ShapesReport : public TCustomReport {
+    public:
+        ShapesReport() {
+            SetPageMillimetres(210, 297, 10, 10, 10, 10);
+            TRpCustomBand* band = AddBand("title", btTitle, 718, 400);
+            int left = 10;
+            for (TRpShapeType type : {rpsRectangle, rpsCircle, rpsVertLine, rpsHorLine,
+                                      rpsTopAndBottom, rpsRightAndLeft, rpsRoundRect}) {
+                TRpShape* shape = band->Add<TRpShape>(ShapeTypeName(type));
+                shape->SetBounds(left, 10, 80, 60);
+                shape->Shape = type;
+                shape->Brush = {bsSolid, clGray};
+                shape->Pen = {psSolid, clRed, 2};
+                left += 95;
+            }
+            TRpLabel* label = band->Add<TRpLabel>("label");
+            label->SetBounds(10, 100, 600, 40);
+            label->Font.Style = fsBold | fsItalic;
+            label->Font.Size = 12;
+            label->Caption = "(a\\b) \xE9t\xE9 \x80";
+        }
+    } report;
+    TempFolder folder;
+    const auto file = folder / "shapes.pdf";
+    {
+        TRpPDFDocumentFilter filter(file.string());
+        report.ExportToFilter(filter);
+    }
+    CommandResult r = RunCommand("timeout 60 qpdf --check " + Quoted(file));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
+    r = RunCommand("timeout 60 gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + Quoted(file));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    r = RunCommand("timeout 60 pdftotext -raw -enc UTF-8 " + Quoted(file) + " -");
+    EXPECT_NE(r.output.find("(a\\b) \xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), std::string::npos)
+        << r.output;
+    r = RunCommand("timeout 60 pdffonts " + Quoted(file));
+    EXPECT_NE(r.output.find("Arial,BoldItalic"), std::string::npos) << r.output;
 }
 
 } // namespace
