@@ -41,7 +41,7 @@ TRpExportFilterFactory ExcelFilter() {
 
 // PDF.
 TRpExportFilterFactory PdfFilter() {
-    return {};
+    return TRpPDFFilter::Factory();
 }
 
 // HTML and XML.

@@ -1,3 +1,257 @@
 #pragma once
-// The PDF document filter and its encoders.
+// The PDF document filter: one report run becomes one PDF 1.3 file. Every page is kept in
+// memory as content lines until Finish writes the whole document in one pass.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "export/pdf/Encoders.h"
+#include "report_run/ExportFilter.h"
+#include "report_run/Printer.h"
+
+namespace tracinor {
+
+// Where a document filter writes: a file (atomic, committed when closed) or memory.
+class TRpOutputStream {
+public:
+    virtual ~TRpOutputStream() = default;
+    virtual void Write(std::string_view bytes) = 0;
+    // Completes the output: the file replaces its target.
+    virtual void Close() {}
+    // Gives the output up: nothing of it is left behind.
+    virtual void Discard() {}
+};
+
+class TRpMemoryStream : public TRpOutputStream {
+public:
+    void Write(std::string_view bytes) override { bytes_.append(bytes); }
+    void Discard() override { bytes_.clear(); }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+// The base of the PDF document filter: owns the output stream and a page-done flag.
+class TRpPAbstractExportFilter : public TRpExportFilter {
+public:
+    explicit TRpPAbstractExportFilter(std::string fileName);
+    ~TRpPAbstractExportFilter() override;
+
+    std::string GetDescription() const override;
+    std::string GetExtension() const override;
+    std::string GetFilterName() const override;
+    void Start(int paperWidth, int paperHeight, const TRpFont& font) override;
+    void EndPage() override;
+    void Finish() override;
+    void NewPage() override;
+    void GraphicOut(double x, double y, const TRpControl& control) override;
+    void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
+                 const std::string& text) override;
+
+    // Creates the named file as the output stream; an existing file is replaced only when the
+    // stream is closed.
+    virtual void OpenStream(const std::string& fileName);
+    // Closes and frees the output stream.
+    virtual void CloseStream();
+    virtual void MarkPageDone();
+    virtual void PageDoneHook();
+
+    bool PageDone() const { return pageDone_; }
+
+protected:
+    std::unique_ptr<TRpOutputStream> stream_;
+    bool pageDone_ = false;
+};
+
+// Drawing item kinds.
+enum TPDFItemKind : uint8_t {
+    IT_INVALID = 0,
+    IT_TEXT = 1,
+    IT_NEWPAGE = 2,
+    IT_SHAPE = 3,
+    IT_IMAGE = 4
+};
+
+// Shape kinds of a shape item.
+enum TPDFShapeKind : uint8_t {
+    skRectangle = 0,
+    skEllipse = 1,
+    skHorLine = 2,
+    skVertLine = 3,
+    skDiagonal = 4,
+    skTopAndBottom = 5,
+    skRightAndLeft = 6,
+};
+
+struct TPDFRGB {
+    uint8_t Red = 0, Green = 0, Blue = 0;
+};
+
+// One drawing item, positioned in points from the page's top-left corner.
+struct TPDFItemRec {
+    uint8_t Kind = IT_INVALID;
+    double X = 0;
+    double Y = 0;
+    std::string FontName;
+    std::string Text;
+    uint8_t Charset = 0;
+    int FontSize = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Fill = false;
+    double Width = 0;
+    double Height = 0;
+    double PenWidth = 0;
+    double HorzScale = 1;
+    double VertScale = 1;
+    std::string PictureData;
+    std::string PictureFilters;
+    uint8_t ShapeKind = skRectangle;
+    int PictureWidth = 0;
+    int PictureHeight = 0;
+    TPDFRGB StrokeColor;
+    TPDFRGB FillColor;
+};
+
+// One page of the document as content lines.
+struct TPDFPage {
+    double Width = 0;  // points
+    double Height = 0; // points
+    std::vector<std::string> TextLines;
+    std::vector<std::string> GraphicsLines;
+    long TextLength = 0;
+    long GraphicsLength = 0;
+};
+
+// The local date and time of the document information, with the offset from UTC.
+struct TPDFDate {
+    std::tm Local{};
+    long UtcOffsetSeconds = 0;
+
+    static TPDFDate Now();
+    // D:YYYYMMDDHHmmSS followed by the offset as +HH'mm' (or -HH'mm').
+    std::string Text() const;
+};
+
+class TRpPDFDocumentFilter : public TRpPAbstractExportFilter {
+public:
+    explicit TRpPDFDocumentFilter(std::string fileName);
+    ~TRpPDFDocumentFilter() override;
+
+    std::string GetDescription() const override;
+    std::string GetExtension() const override;
+    std::string GetFilterName() const override;
+    bool GetStreaming() const override;
+
+    void Start(int paperWidth, int paperHeight, const TRpFont& font) override;
+    void EndPage() override;
+    void Finish() override;
+    void NewPage() override;
+    void GraphicOut(double x, double y, const TRpControl& control) override;
+    void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
+                 const std::string& text) override;
+
+    // An empty name keeps the document in memory (see Document()).
+    void OpenStream(const std::string& fileName) override;
+    void CloseStream() override;
+    void MarkPageDone() override;
+
+    // Document information.
+    std::string Subject;
+    std::string Creator = "Tracinor";
+    std::string Title;
+    std::string Author;
+
+    // The creation date written into the document information; the current local time when
+    // none is set.
+    void SetCreationDate(const TPDFDate& date) { creationDate_ = date; }
+
+    // The bytes of a document kept in memory (empty name); empty for a file.
+    const std::string& Document() const;
+
+    // Page and document operations.
+    void StartPdfPage();
+    void EndPdfPage();
+    void WriteDocument();
+
+    // The item entry: opens a page when none is open, moves the item below the top margin and
+    // writes it.
+    void WriteItemEntry(TPDFItemRec& item);
+    // Turns one item into content lines of the current page.
+    void WriteItem(TPDFItemRec& item);
+
+    // Line appenders of the current page.
+    void AppendTextLine(std::string line);
+    void AppendGraphicsLine(std::string line);
+
+    // Report fonts: distinct font keys in order of first use; the position is the font number.
+    const std::vector<std::string>& ReportFonts() const { return reportFonts_; }
+    // The font number of a key, appended when missing (compared without regard to case).
+    int FontNumber(const std::string& key);
+
+    const std::vector<TPDFPage>& Pages() const { return pages_; }
+    int PageCount() const { return pageCount_; }
+    bool PageOpen() const { return pageOpen_; }
+    double HorzScale() const { return horzScale_; }
+    double VertScale() const { return vertScale_; }
+    double TopMargin() const { return topMargin_; }
+    const std::vector<uint64_t>& ObjectOffsets() const { return objectOffsets_; }
+
+    // Vertical lift of every item, in points.
+    static constexpr int kVerticalLift = 20;
+
+private:
+    // The run's printer, or a screen printer when the filter runs without a report.
+    const TRpPrinter& RunPrinter() const;
+    void ShapeItems(double x, double y, const TRpShape& shape);
+    void ImageItem(double x, double y, const TRpImage& image);
+    void WriteShape(const TPDFItemRec& item, double pdfY);
+    void WriteImage(const TPDFItemRec& item, double pdfY);
+
+    bool ownsStream_ = false;
+    bool firstPage_ = true;
+    int pageCount_ = 0;
+    bool pageOpen_ = false;
+    long graphicsLength_ = 0;
+    long textLength_ = 0;
+    std::vector<TPDFPage> pages_;
+    std::vector<uint64_t> objectOffsets_;
+    std::vector<std::string> reportFonts_;
+    double pageWidth_ = 0;
+    double pageHeight_ = 0;
+    double topMargin_ = 0;
+    int verticalLift_ = kVerticalLift;
+    // Points per page pixel, set at every page start; kept per filter object.
+    double horzScale_ = 0.75;
+    double vertScale_ = 0.75;
+    std::optional<TPDFDate> creationDate_;
+    TRpPrinter screenPrinter_;
+};
+
+// The registration component the report templates carry: keeps TRpPDFDocumentFilter in the
+// filter list while it exists.
+class TRpPDFFilter : public TRpExportFilterComponent {
+public:
+    explicit TRpPDFFilter(std::string name = "RpPDFFilter1");
+    // Stored on the templates and read by nothing: the document filter always compresses
+    // picture data.
+    bool CompressionOn = false;
+
+    static TRpExportFilterFactory Factory();
+};
+
+// Colour as content text: the three components ÷ 255, two decimals, full stop, one blank apart.
+std::string PdfColorText(TColor color);
+std::string PdfColorText(TPDFRGB rgb);
+// Text of a string operand: "\" doubled, "(" and ")" escaped.
+std::string PdfEscape(const std::string& text);
+// The font key of a report font: face, style letters, charset, base-font name, tab-separated.
+std::string PdfFontKey(const TRpFont& font);
+
+} // namespace tracinor

@@ -1,0 +1,261 @@
+#include "export/pdf/PdfFonts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "export/pdf/GlyphList.h"
+#include "platform/CodePages.h"
+#include "platform/Errors.h"
+#include "platform/Fonts.h"
+
+namespace tracinor {
+namespace {
+
+uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
+           uint32_t{b[at + 3]};
+}
+
+uint16_t ReadU16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>((b[at] << 8) | b[at + 1]);
+}
+
+int16_t ReadS16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<int16_t>(ReadU16(b, at));
+}
+
+std::vector<std::string> SplitTabs(const std::string& key) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = key.find('\t', start);
+        fields.push_back(key.substr(start, tab - start));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    return fields;
+}
+
+int16_t Checked16(int value) {
+    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
+        throw Error("Range check error");
+    return static_cast<int16_t>(value);
+}
+
+// The name of a code without a glyph-list entry: the blank below U+0100, the standard
+// "uniXXXX" form above.
+std::string FallbackGlyphName(char32_t unicode) {
+    if (unicode < 0x100) return "space";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string name = "uni";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        name.push_back(kHex[(unicode >> shift) & 0xF]);
+    return name;
+}
+
+} // namespace
+
+TPDFFontKey TPDFFontKey::Parse(const std::string& key) {
+    std::vector<std::string> fields = SplitTabs(key);
+    fields.resize(4);
+    TPDFFontKey parsed;
+    parsed.FaceName = fields[0];
+    parsed.Style = fields[1];
+    parsed.Charset = std::atoi(fields[2].c_str());
+    parsed.BaseFont = fields[3];
+    return parsed;
+}
+
+int CodePageOfCharset(int charset) {
+    switch (charset) {
+    case 128:
+        return 932;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 255:
+        return 850; // the OEM code page of a Western European desktop
+    default:
+        return 1252;
+    }
+}
+
+int FlagsOfFamilyClass(int classByte) {
+    switch (classByte) {
+    case 0:
+    case 12:
+        return 4;
+    case 8:
+        return 32;
+    case 10:
+        return 40;
+    default:
+        return 34;
+    }
+}
+
+std::string EncodingText(int codePage, int firstChar) {
+    static const char* const kFallback = " <</Type/Encoding /BaseEncoding /WinAnsiEncoding>>";
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    std::u32string unicode;
+    try {
+        unicode = ToUnicode(codePage, bytes);
+    } catch (const Error&) {
+        return kFallback;
+    }
+    // A double-byte code page reads lead bytes with the byte after them: no longer one
+    // character per code.
+    if (unicode.size() != bytes.size()) return kFallback;
+
+    std::string text = " <</Type/Encoding /Differences [ ";
+    text += std::to_string(firstChar + 2);
+    text += ' ';
+    for (int code = 2; code < 256; ++code) {
+        char32_t u = unicode[code - 1];
+        std::string_view name = GlyphNameOf(u);
+        text += '/';
+        if (name.empty())
+            text += FallbackGlyphName(u);
+        else
+            text += name;
+    }
+    text += "]>>";
+    return text;
+}
+
+TrueTypeTables FindTrueTypeTables(const std::vector<uint8_t>& file) {
+    TrueTypeTables tables;
+    size_t directory = 0;
+    if (file.size() >= 16 && std::memcmp(file.data(), "ttcf", 4) == 0)
+        directory = ReadU32(file, 12); // the first face of a collection
+    if (directory > file.size() || file.size() - directory < 12) return tables;
+    const size_t count = ReadU16(file, directory + 4);
+    for (size_t i = 0; i < count; ++i) {
+        size_t entry = directory + 12 + 16 * i;
+        if (entry + 16 > file.size()) break;
+        uint32_t offset = ReadU32(file, entry + 8);
+        if (std::memcmp(&file[entry], "OS/2", 4) == 0) tables.Os2 = offset;
+        if (std::memcmp(&file[entry], "head", 4) == 0) tables.Head = offset;
+    }
+    return tables;
+}
+
+TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
+    const TPDFFontKey key = TPDFFontKey::Parse(fontKey);
+    unsigned style = 0;
+    if (key.Style.find('B') != std::string::npos) style |= fsBold;
+    if (key.Style.find('I') != std::string::npos) style |= fsItalic;
+    const int codePage = CodePageOfCharset(key.Charset);
+
+    // The font file, for two of its tables.
+    const std::vector<uint8_t> file = fonts::FontFileData(key.FaceName, style);
+    if (file.empty()) throw FontError("GetFontData error");
+    const TrueTypeTables tables = FindTrueTypeTables(file);
+
+    TPDFFontMetrics metrics;
+    TTFontrec& rec = metrics.Rec;
+    const OutlineMetrics outline = fonts::GetOutlineMetrics(key.FaceName, style, codePage);
+    rec.FirstChar = outline.firstChar;
+    rec.LastChar = outline.lastChar;
+    rec.Ascent = Checked16(outline.ascent);
+    rec.Descent = Checked16(outline.descent);
+    rec.ItalicAngle = outline.italicAngle;
+
+    rec.FirstChar = 0;
+    try {
+        rec.Widths = fonts::CharWidths1024(key.FaceName, style, codePage);
+    } catch (const Error& e) {
+        throw FontError("Font widths for \"" + key.FaceName + "\" not obtainable (" + e.what() +
+                        ")");
+    }
+
+    // A face without an "OS/2" table is taken for a plain text face.
+    rec.Flags = 32;
+    if (tables.Os2 != 0 && tables.Os2 < file.size() && file.size() - tables.Os2 > 30)
+        rec.Flags = FlagsOfFamilyClass(file[tables.Os2 + 30]);
+    if (tables.Head != 0 && tables.Head < file.size() && file.size() - tables.Head >= 44)
+        for (int i = 0; i < 4; ++i)
+            rec.BBox[i] = ReadS16(file, tables.Head + 36 + 2 * i);
+
+    metrics.EncodingText = EncodingText(codePage, rec.FirstChar);
+    return metrics;
+}
+
+std::string PdfFontResourceName(int fontNumber) {
+    std::string digits = std::to_string(fontNumber);
+    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+    return "F" + digits;
+}
+
+std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
+                                             const TPDFFontKey& key,
+                                             const TPDFFontMetrics& metrics) {
+    const TTFontrec& rec = metrics.Rec;
+    std::string widths;
+    widths.reserve(256 * 5);
+    for (int w : rec.Widths) {
+        widths += std::to_string(w);
+        widths += ' ';
+    }
+    widths += " ]";
+    return {
+        std::to_string(objectNumber) + " 0 obj",
+        "<<",
+        "/Type /Font",
+        "/Subtype /TrueType",
+        "/Name /" + PdfFontResourceName(fontNumber),
+        "/BaseFont /" + key.BaseFont,
+        "/FirstChar " + std::to_string(rec.FirstChar),
+        "/LastChar " + std::to_string(rec.LastChar),
+        "/Widths [ ",
+        std::move(widths),
+        "/Encoding " + metrics.EncodingText,
+        "/FontDescriptor " + std::to_string(objectNumber + 1) + " 0 R",
+        ">>",
+        "endobj",
+    };
+}
+
+std::vector<std::string> FontDescriptorLines(int fontNumber, int objectNumber,
+                                             const TPDFFontMetrics& metrics) {
+    const TTFontrec& rec = metrics.Rec;
+    return {
+        std::to_string(objectNumber) + " 0 obj",
+        "<<",
+        "/Type /FontDescriptor",
+        "/Ascent " + std::to_string(rec.Ascent),
+        "/Descent " + std::to_string(rec.Descent),
+        "/Flags " + std::to_string(rec.Flags),
+        "/FontBBox [ " + std::to_string(rec.BBox[0]) + " " + std::to_string(rec.BBox[1]) + " " +
+            std::to_string(rec.BBox[2]) + " " + std::to_string(rec.BBox[3]) + " ]",
+        "/FontName /" + PdfFontResourceName(fontNumber),
+        "/ItalicAngle " + std::to_string(rec.ItalicAngle),
+        ">>",
+        "endobj",
+    };
+}
+
+} // namespace tracinor

@@ -1,0 +1,73 @@
+#pragma once
+// TrueType font resources of the PDF document: widths, metrics, flags, bounding box and the
+// encoding of a report font, measured from the installed font when the document is written.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tracinor {
+
+// The four fields of a font key.
+struct TPDFFontKey {
+    std::string FaceName;
+    std::string Style; // "B", "I", "BI" or empty
+    int Charset = 0;
+    std::string BaseFont;
+
+    static TPDFFontKey Parse(const std::string& key);
+};
+
+// The metrics of one font.
+struct TTFontrec {
+    int FirstChar = 0;
+    int LastChar = 0;
+    int ItalicAngle = 0; // tenths of a degree
+    int Flags = 0;
+    int16_t Ascent = 0;
+    int16_t Descent = 0;
+    std::array<int, 4> BBox{}; // x min, y min, x max, y max, design units
+    std::array<int, 256> Widths{};
+};
+
+struct TPDFFontMetrics {
+    TTFontrec Rec;
+    std::string EncodingText;
+};
+
+// The code page of a font charset (OEM: 850; any other than those listed: 1252).
+int CodePageOfCharset(int charset);
+
+// Descriptor flags of the font family class byte of the "OS/2" table.
+int FlagsOfFamilyClass(int classByte);
+
+// " <</Type/Encoding /Differences [ 2 /space.../ydieresis]>>" for a single-byte code page;
+// the WinAnsiEncoding base encoding when the code page cannot convert the bytes 1 to 255 one
+// character each.
+std::string EncodingText(int codePage, int firstChar = 0);
+
+// Offsets of the "OS/2" and "head" tables of a font file (0 when the file has none); a
+// collection gives the tables of its first face.
+struct TrueTypeTables {
+    uint32_t Os2 = 0;
+    uint32_t Head = 0;
+};
+TrueTypeTables FindTrueTypeTables(const std::vector<uint8_t>& file);
+
+// Selects the font of a key and measures it. Raises FontError "GetFontData error" when the
+// font has no file to read, and "Font widths for \"<face>\" not obtainable (<reason>)" when
+// its widths cannot be measured.
+TPDFFontMetrics GatherFontMetrics(const std::string& fontKey);
+
+// "F00", "F01", ... "F99", "F100": the resource name of font number j.
+std::string PdfFontResourceName(int fontNumber);
+
+// The lines of the font dictionary (object n, naming its descriptor n + 1) and of the font
+// descriptor of font j.
+std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
+                                             const TPDFFontKey& key,
+                                             const TPDFFontMetrics& metrics);
+std::vector<std::string> FontDescriptorLines(int fontNumber, int objectNumber,
+                                             const TPDFFontMetrics& metrics);
+
+} // namespace tracinor

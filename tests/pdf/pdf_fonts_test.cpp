@@ -1,0 +1,217 @@
+// Font resources: the glyph-name list, encodings, flags, metrics read from the font file, and
+// the two objects of each report font.
+#include "export/pdf/PdfFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+
+#include "export/pdf/GlyphList.h"
+#include "export/pdf/PdfFilter.h"
+#include "platform/Errors.h"
+#include "platform/Fonts.h"
+#include "tests/pdf/PdfFixture.h"
+
+namespace tracinor {
+namespace {
+
+using namespace testing_pdf;
+using Strings = std::vector<std::string>;
+
+// The names of an encoding text's differences, from code 2 on.
+Strings DifferenceNames(const std::string& encoding) {
+    const std::string head = " <</Type/Encoding /Differences [ 2 ";
+    EXPECT_EQ(encoding.substr(0, head.size()), head);
+    EXPECT_EQ(encoding.substr(encoding.size() - 3), "]>>");
+    Strings names;
+    const std::string body = encoding.substr(head.size(), encoding.size() - head.size() - 3);
+    for (size_t at = 0; at < body.size();) {
+        EXPECT_EQ(body[at], '/');
+        size_t next = body.find('/', at + 1);
+        if (next == std::string::npos) next = body.size();
+        names.push_back(body.substr(at + 1, next - at - 1));
+        at = next;
+    }
+    return names;
+}
+
+TEST(PdfFonts, GlyphListHasItsEntriesOrderedByName) {
+    EXPECT_EQ(kGlyphListSize, 1051u);
+    for (size_t i = 1; i < kGlyphListSize; ++i)
+        EXPECT_LE(std::strcmp(kGlyphList[i - 1].Name, kGlyphList[i].Name), 0) << i;
+    struct Row {
+        char32_t unicode;
+        const char* name;
+    };
+    for (const Row& row :
+         {Row{0x41, "A"}, Row{0x20AC, "Euro"}, Row{0xE9, "eacute"}, Row{0x160, "Scaron"},
+          Row{0xF6BE, "dotlessj"}, Row{0x410, "afii10017"}, Row{0x20, "space"}, Row{0xA0, "space"},
+          Row{0x2D, "hyphen"}, Row{0xAD, "hyphen"}, Row{0x3A9, "Omega"}, Row{0x2126, "Omega"}})
+        EXPECT_EQ(GlyphNameOf(row.unicode), row.name)
+            << std::hex << static_cast<unsigned>(row.unicode);
+    EXPECT_EQ(GlyphNameOf(0x81), "");
+    EXPECT_EQ(GlyphNameOf(0x1F600), "");
+}
+
+// The committed source is what the script makes of the committed list.
+TEST(PdfFonts, GlyphListSourceIsGenerated) {
+    ASSERT_TRUE(HasReader("python3", "python3"));
+    TempFolder folder;
+    const auto generated = folder / "GlyphList.cpp";
+    const std::string script = std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/glyph_list.py";
+    const CommandResult run = RunCommand("python3 '" + script + "' '" + generated.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(ReadFile(generated) ==
+                ReadFile(std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/GlyphList.cpp"))
+        << "run export/pdf/glyph_list.py and commit GlyphList.cpp";
+}
+
+TEST(PdfFonts, Windows1252EncodingNamesEveryCodeFromTwo) {
+    const Strings names = DifferenceNames(EncodingText(1252));
+    ASSERT_EQ(names.size(), 254u);
+    auto name = [&](int code) { return names[code - 2]; };
+    for (int code = 2; code <= 32; ++code)
+        EXPECT_EQ(name(code), "space") << code;
+    for (int code : {127, 129, 141, 143, 144, 157, 160})
+        EXPECT_EQ(name(code), "space") << code;
+    EXPECT_EQ(name(45), "hyphen");
+    EXPECT_EQ(name(173), "hyphen");
+    EXPECT_EQ(name(65), "A");
+    EXPECT_EQ(name(128), "Euro");
+    EXPECT_EQ(name(138), "Scaron");
+    EXPECT_EQ(name(233), "eacute");
+    EXPECT_EQ(name(255), "ydieresis");
+}
+
+TEST(PdfFonts, CodePagesOfCharsets) {
+    struct Case {
+        int charset, codePage;
+    };
+    for (const Case& c : {Case{0, 1252}, Case{1, 1252}, Case{2, 1252}, Case{128, 932},
+                          Case{134, 936}, Case{136, 950}, Case{161, 1253}, Case{162, 1254},
+                          Case{163, 1258}, Case{177, 1255}, Case{178, 1256}, Case{186, 1257},
+                          Case{204, 1251}, Case{222, 874}, Case{238, 1250}, Case{255, 850}})
+        EXPECT_EQ(CodePageOfCharset(c.charset), c.codePage) << c.charset;
+
+    EXPECT_EQ(DifferenceNames(EncodingText(1251))[0xC0 - 2], "afii10017");
+    EXPECT_EQ(DifferenceNames(EncodingText(1250))[0x8A - 2], "Scaron");
+    EXPECT_EQ(DifferenceNames(EncodingText(850))[0x82 - 2], "eacute");
+}
+
+TEST(PdfFonts, EncodingFallsBackToWinAnsiWhenTheCodePageCannotConvert) {
+    const std::string fallback = " <</Type/Encoding /BaseEncoding /WinAnsiEncoding>>";
+    EXPECT_EQ(EncodingText(932), fallback); // lead bytes: not one character per code
+    EXPECT_EQ(EncodingText(950), fallback);
+    EXPECT_EQ(EncodingText(99999), fallback); // no such code page
+}
+
+TEST(PdfFonts, FlagsOfTheFamilyClass) {
+    struct Case {
+        int classByte, flags;
+    };
+    for (const Case& c : {Case{0, 4}, Case{12, 4}, Case{8, 32}, Case{10, 40}, Case{1, 34},
+                          Case{3, 34}, Case{9, 34}, Case{255, 34}})
+        EXPECT_EQ(FlagsOfFamilyClass(c.classByte), c.flags) << c.classByte;
+}
+
+TEST(PdfFonts, TablesOfTruncatedOrForeignFilesAreNotFound) {
+    EXPECT_EQ(FindTrueTypeTables({}).Os2, 0u);
+    ByteStream header = {0, 1, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0}; // 40 tables announced, none there
+    EXPECT_EQ(FindTrueTypeTables(header).Head, 0u);
+    ByteStream collection = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0xFF, 0, 0, 0};
+    EXPECT_EQ(FindTrueTypeTables(collection).Os2, 0u);
+}
+
+// Arial: the metrics of the face it resolves to, read by FreeType as a second opinion.
+TEST(PdfFonts, ArialMetricsComeFromItsFontFile) {
+    const TPDFFontMetrics metrics = GatherFontMetrics("Arial\t\t1\tArial");
+    const TTFontrec& rec = metrics.Rec;
+    EXPECT_EQ(rec.FirstChar, 0);
+    EXPECT_EQ(rec.LastChar, 255);
+    EXPECT_EQ(rec.Flags, 32);
+    EXPECT_EQ(rec.ItalicAngle, 0);
+    EXPECT_EQ(rec.Widths, fonts::CharWidths1024("Arial", 0, 1252));
+    EXPECT_EQ(rec.Widths['A'], 683); // 1366 of 2048
+    EXPECT_EQ(rec.Widths[' '], 284);
+    EXPECT_EQ(DifferenceNames(metrics.EncodingText).size(), 254u);
+
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, fonts::ResolvedFile("Arial", 0).c_str(), 0, &face), 0);
+    EXPECT_EQ(rec.BBox, (std::array<int, 4>{
+                            static_cast<int>(face->bbox.xMin), static_cast<int>(face->bbox.yMin),
+                            static_cast<int>(face->bbox.xMax), static_cast<int>(face->bbox.yMax)}));
+    EXPECT_GT(rec.Ascent, 0);
+    EXPECT_LT(rec.Descent, 0);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+TEST(PdfFonts, ItalicFaceReportsItsAngle) {
+    const TTFontrec rec = GatherFontMetrics("Times New Roman\tBI\t0\tTimesNewRoman,BoldItalic").Rec;
+    EXPECT_LT(rec.ItalicAngle, 0);
+    EXPECT_EQ(rec.Flags, 34); // a serif class
+}
+
+TEST(PdfFonts, FontWithoutTrueTypeFileIsRefused) {
+    const std::string face = Type1Face();
+    ASSERT_FALSE(face.empty()) << "no Type 1 font installed: install fonts-urw-base35";
+    try {
+        GatherFontMetrics(face + "\t\t1\t" + "TracinTest");
+        ADD_FAILURE() << "no error";
+    } catch (const FontError& e) {
+        EXPECT_STREQ(e.what(), "GetFontData error");
+    }
+}
+
+// One regular Arial in a saved table: F00 with its dictionary and descriptor.
+TEST(PdfFonts, SavedTableHasOneArialResource) {
+    const std::string pdf = SaveTable(2); // one page: the font is object 6
+    const Strings dictionary = ObjectLines(pdf, 6);
+    ASSERT_EQ(dictionary.size(), 14u);
+    const TPDFFontMetrics metrics = GatherFontMetrics("Arial\t\t1\tArial");
+    std::string widths;
+    for (int w : metrics.Rec.Widths)
+        widths += std::to_string(w) + " ";
+    EXPECT_EQ(
+        dictionary,
+        (Strings{"6 0 obj", "<<", "/Type /Font", "/Subtype /TrueType", "/Name /F00",
+                 "/BaseFont /Arial", "/FirstChar 0", "/LastChar 255", "/Widths [ ", widths + " ]",
+                 "/Encoding " + metrics.EncodingText, "/FontDescriptor 7 0 R", ">>", "endobj"}));
+    EXPECT_EQ(dictionary[10].substr(0, 11), "/Encoding  ");
+    const auto& bbox = metrics.Rec.BBox;
+    EXPECT_EQ(ObjectLines(pdf, 7),
+              (Strings{"7 0 obj", "<<", "/Type /FontDescriptor",
+                       "/Ascent " + std::to_string(metrics.Rec.Ascent),
+                       "/Descent " + std::to_string(metrics.Rec.Descent), "/Flags 32",
+                       "/FontBBox [ " + std::to_string(bbox[0]) + " " + std::to_string(bbox[1]) +
+                           " " + std::to_string(bbox[2]) + " " + std::to_string(bbox[3]) + " ]",
+                       "/FontName /F00", "/ItalicAngle 0", ">>", "endobj"}));
+}
+
+// A bold label adds a second font: objects n + 2 and n + 3, listed in the page tree.
+TEST(PdfFonts, BoldLabelAddsSecondFont) {
+    TTableReports reports;
+    reports.ReportFiches.RpLabel3->Font.Style = fsBold;
+    TRpPDFDocumentFilter filter("");
+    filter.SetCreationDate(FixedDate());
+    reports.Export(2, filter);
+    const std::string& pdf = filter.Document();
+    ExpectSoundStructure(pdf);
+    const Strings tree = ObjectLines(pdf, 3);
+    EXPECT_TRUE(Contains(tree, "  /F00 6 0 R "));
+    EXPECT_TRUE(Contains(tree, "  /F01 8 0 R "));
+    EXPECT_TRUE(Contains(tree, "/ProcSet 11 0 R"));
+    EXPECT_TRUE(Contains(ObjectLines(pdf, 8), "/BaseFont /Arial,Bold"));
+    EXPECT_TRUE(Contains(ObjectLines(pdf, 8), "/FontDescriptor 9 0 R"));
+    EXPECT_TRUE(Contains(ObjectLines(pdf, 9), "/FontName /F01"));
+    EXPECT_TRUE(Contains(PageContent(pdf, 0), "/F01 14 Tf"));
+    EXPECT_NE(pdf.find("\r\n/Size 12\r\n/Root 1 0 R\r\n/Info 10 0 R\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace tracinor
