@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/Rounding.h"
+
 namespace tracinor {
 
 void TRpDocumentStream::Open(const std::string& name) {
@@ -62,5 +64,64 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     out.append(text, pos, std::string::npos);
     return out;
 }
+
+// ---------------------------------------------------------------------------------------------
+// TRpDocumentFilterBase
+
+TRpDocumentFilterBase::TRpDocumentFilterBase(std::string fileName)
+    : TRpExportFilter(std::move(fileName)) {}
+TRpDocumentFilterBase::~TRpDocumentFilterBase() = default;
+
+std::string TRpDocumentFilterBase::GetDescription() const {
+    return "";
+}
+std::string TRpDocumentFilterBase::GetExtension() const {
+    return "";
+}
+std::string TRpDocumentFilterBase::GetFilterName() const {
+    return "RpAbstract";
+}
+
+void TRpDocumentFilterBase::Start(int paperWidth, int paperHeight, const TRpFont& font) {
+    OpenStream(FileName());
+    baseFont_ = font;
+    activeFont_ = TRpFont{};
+    charWidth_ = font.Size * 127.0 / 36.0;
+    charHeight_ = charWidth_;
+    paperWidth_ = paperWidth;
+    paperHeight_ = paperHeight;
+    lineCount_ = charHeight_ > 0 ? static_cast<int>(Round(paperHeight_ / charHeight_)) : 0;
+    pageDone_ = false;
+    TRpExportFilter::Start(paperWidth, paperHeight, font);
+}
+
+void TRpDocumentFilterBase::EndPage() {
+    MarkPageDone();
+    TRpExportFilter::EndPage();
+}
+
+void TRpDocumentFilterBase::NewPage() {
+    pageDone_ = false;
+    activeFont_ = TRpFont{};
+    TRpExportFilter::NewPage();
+}
+
+void TRpDocumentFilterBase::Finish() {
+    baseFont_.reset();
+    activeFont_.reset();
+    CloseStream();
+    TRpExportFilter::Finish();
+}
+
+void TRpDocumentFilterBase::OpenStream(const std::string& name) {
+    stream_.Open(name);
+}
+void TRpDocumentFilterBase::CloseStream() {
+    stream_.Commit();
+}
+void TRpDocumentFilterBase::MarkPageDone() {
+    pageDone_ = true;
+}
+void TRpDocumentFilterBase::PageDoneHook() {}
 
 } // namespace tracinor

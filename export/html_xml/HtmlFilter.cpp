@@ -41,65 +41,6 @@ std::string HtmlEscapeText(const std::string& text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TRpGAbstractExportFilter
-
-TRpGAbstractExportFilter::TRpGAbstractExportFilter(std::string fileName)
-    : TRpExportFilter(std::move(fileName)) {}
-TRpGAbstractExportFilter::~TRpGAbstractExportFilter() = default;
-
-std::string TRpGAbstractExportFilter::GetDescription() const {
-    return "";
-}
-std::string TRpGAbstractExportFilter::GetExtension() const {
-    return "";
-}
-std::string TRpGAbstractExportFilter::GetFilterName() const {
-    return "RpAbstract";
-}
-
-void TRpGAbstractExportFilter::Start(int paperWidth, int paperHeight, const TRpFont& font) {
-    OpenStream(FileName());
-    baseFont_ = font;
-    activeFont_ = TRpFont{};
-    charWidth_ = font.Size * 127.0 / 36.0;
-    charHeight_ = charWidth_;
-    paperWidth_ = paperWidth;
-    paperHeight_ = paperHeight;
-    lineCount_ = charHeight_ > 0 ? static_cast<int>(Round(paperHeight_ / charHeight_)) : 0;
-    pageDone_ = false;
-    TRpExportFilter::Start(paperWidth, paperHeight, font);
-}
-
-void TRpGAbstractExportFilter::EndPage() {
-    MarkPageDone();
-    TRpExportFilter::EndPage();
-}
-
-void TRpGAbstractExportFilter::NewPage() {
-    pageDone_ = false;
-    activeFont_ = TRpFont{};
-    TRpExportFilter::NewPage();
-}
-
-void TRpGAbstractExportFilter::Finish() {
-    baseFont_.reset();
-    activeFont_.reset();
-    CloseStream();
-    TRpExportFilter::Finish();
-}
-
-void TRpGAbstractExportFilter::OpenStream(const std::string& name) {
-    stream_.Open(name);
-}
-void TRpGAbstractExportFilter::CloseStream() {
-    stream_.Commit();
-}
-void TRpGAbstractExportFilter::MarkPageDone() {
-    pageDone_ = true;
-}
-void TRpGAbstractExportFilter::PageDoneHook() {}
-
-// ---------------------------------------------------------------------------------------------
 // Settings
 
 THtmlSettings& HtmlSettings() {

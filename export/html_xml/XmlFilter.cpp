@@ -144,65 +144,6 @@ std::vector<uint8_t> BmpFile(const Bitmap& bitmap) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TRpXAbstractExportFilter
-
-TRpXAbstractExportFilter::TRpXAbstractExportFilter(std::string fileName)
-    : TRpExportFilter(std::move(fileName)) {}
-TRpXAbstractExportFilter::~TRpXAbstractExportFilter() = default;
-
-std::string TRpXAbstractExportFilter::GetDescription() const {
-    return "";
-}
-std::string TRpXAbstractExportFilter::GetExtension() const {
-    return "";
-}
-std::string TRpXAbstractExportFilter::GetFilterName() const {
-    return "RpAbstract";
-}
-
-void TRpXAbstractExportFilter::Start(int paperWidth, int paperHeight, const TRpFont& font) {
-    OpenStream(FileName());
-    baseFont_ = font;
-    activeFont_ = TRpFont{};
-    charWidth_ = font.Size * 127.0 / 36.0;
-    charHeight_ = charWidth_;
-    paperWidth_ = paperWidth;
-    paperHeight_ = paperHeight;
-    lineCount_ = charHeight_ > 0 ? static_cast<int>(Round(paperHeight_ / charHeight_)) : 0;
-    pageDone_ = false;
-    TRpExportFilter::Start(paperWidth, paperHeight, font);
-}
-
-void TRpXAbstractExportFilter::EndPage() {
-    MarkPageDone();
-    TRpExportFilter::EndPage();
-}
-
-void TRpXAbstractExportFilter::NewPage() {
-    pageDone_ = false;
-    activeFont_ = TRpFont{};
-    TRpExportFilter::NewPage();
-}
-
-void TRpXAbstractExportFilter::Finish() {
-    baseFont_.reset();
-    activeFont_.reset();
-    CloseStream();
-    TRpExportFilter::Finish();
-}
-
-void TRpXAbstractExportFilter::OpenStream(const std::string& name) {
-    stream_.Open(name);
-}
-void TRpXAbstractExportFilter::CloseStream() {
-    stream_.Commit();
-}
-void TRpXAbstractExportFilter::MarkPageDone() {
-    pageDone_ = true;
-}
-void TRpXAbstractExportFilter::PageDoneHook() {}
-
-// ---------------------------------------------------------------------------------------------
 // TRpXDocumentFilter
 
 TRpXDocumentFilter::TRpXDocumentFilter(std::string fileName)

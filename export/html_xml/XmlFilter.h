@@ -15,47 +15,9 @@ namespace tracinor {
 
 // The base of the XML filter: the output stream, the font and paper measurements of the run.
 // Its text writer writes nothing for an empty text.
-class TRpXAbstractExportFilter : public TRpExportFilter {
+class TRpXAbstractExportFilter : public TRpDocumentFilterBase {
 public:
-    explicit TRpXAbstractExportFilter(std::string fileName);
-    ~TRpXAbstractExportFilter() override;
-
-    std::string GetDescription() const override;
-    std::string GetExtension() const override;
-    std::string GetFilterName() const override;
-    void Start(int paperWidth, int paperHeight, const TRpFont& font) override;
-    void EndPage() override;
-    void Finish() override;
-    void NewPage() override;
-
-    virtual void OpenStream(const std::string& name);
-    virtual void CloseStream();
-    virtual void MarkPageDone();
-    virtual void PageDoneHook();
-
-    double CharWidth() const { return charWidth_; }   // tenths of a millimetre
-    double CharHeight() const { return charHeight_; } // tenths of a millimetre
-    double PaperWidth() const { return paperWidth_; }
-    double PaperHeight() const { return paperHeight_; }
-    int LineCount() const { return lineCount_; }
-    bool PageDone() const { return pageDone_; }
-    const std::optional<TRpFont>& BaseFont() const { return baseFont_; }
-    const std::optional<TRpFont>& ActiveFont() const { return activeFont_; }
-
-protected:
-    void WriteText(std::string_view text) {
-        if (!text.empty()) stream_.Write(text);
-    }
-    TRpDocumentStream& Stream() { return stream_; }
-    const TRpDocumentStream& Stream() const { return stream_; }
-
-private:
-    TRpDocumentStream stream_;
-    double charWidth_ = 0, charHeight_ = 0;
-    double paperWidth_ = 0, paperHeight_ = 0;
-    int lineCount_ = 0;
-    bool pageDone_ = false;
-    std::optional<TRpFont> baseFont_, activeFont_;
+    using TRpDocumentFilterBase::TRpDocumentFilterBase;
 };
 
 class TRpXDocumentFilter : public TRpXAbstractExportFilter {
