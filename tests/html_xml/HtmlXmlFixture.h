@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "report_run/ExportFilter.h"
 
 namespace tracinor::testing_html_xml {
@@ -117,6 +118,20 @@ public:
         std::string text;
     };
     std::vector<Item> items;
+};
+
+// A filter whose run fails with "disk full" on its `failingText`-th text line.
+template <class Filter, int failingText> class FailingOnText : public Filter {
+public:
+    using Filter::Filter;
+    void TextOut(double x, double y, const TRpFont& font, TColor back, TAlignment alignment,
+                 const std::string& text) override {
+        if (++texts_ == failingText) throw FileError("disk full");
+        Filter::TextOut(x, y, font, back, alignment, text);
+    }
+
+private:
+    int texts_ = 0;
 };
 
 } // namespace tracinor::testing_html_xml

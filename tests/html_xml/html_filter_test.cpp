@@ -270,18 +270,7 @@ TEST(HtmlFilter, TitleCannotAddMarkup) {
 }
 
 // A filter whose run fails on its second text line, after the picture has been written.
-class FailingHtmlFilter : public TRpGHTMLDocumentFilter {
-public:
-    using TRpGHTMLDocumentFilter::TRpGHTMLDocumentFilter;
-    void TextOut(double x, double y, const TRpFont& font, TColor back, TAlignment alignment,
-                 const std::string& text) override {
-        if (++texts_ == 2) throw FileError("disk full");
-        TRpGHTMLDocumentFilter::TextOut(x, y, font, back, alignment, text);
-    }
-
-private:
-    int texts_ = 0;
-};
+using FailingHtmlFilter = FailingOnText<TRpGHTMLDocumentFilter, 2>;
 
 TEST(HtmlFilter, FailedSaveKeepsTheDocumentAndPictureItWouldReplace) {
     TempFolder folder;

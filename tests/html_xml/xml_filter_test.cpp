@@ -451,18 +451,7 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
 }
 
 // A filter whose run fails in the middle of the first page.
-class FailingXmlFilter : public TRpXDocumentFilter {
-public:
-    using TRpXDocumentFilter::TRpXDocumentFilter;
-    void TextOut(double x, double y, const TRpFont& font, TColor back, TAlignment alignment,
-                 const std::string& text) override {
-        if (++texts_ == 3) throw FileError("disk full");
-        TRpXDocumentFilter::TextOut(x, y, font, back, alignment, text);
-    }
-
-private:
-    int texts_ = 0;
-};
+using FailingXmlFilter = FailingOnText<TRpXDocumentFilter, 3>;
 
 TEST(XmlFilter, FailedSaveKeepsTheFileItWouldReplace) {
     TempFolder folder;
