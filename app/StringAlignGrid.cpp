@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -199,6 +200,22 @@ void TStringAlignGrid::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    event->accept();
+}
+
+void TStringAlignGrid::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TStringAlignGrid::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TStringAlignGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TStringAlignGrid::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
