@@ -1,0 +1,85 @@
+#include "app/CenteredMessage.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/SaveDialog.h"
+
+namespace tracinor {
+
+const char* const kApplicationTitle = "TRACINOR 1.0";
+
+std::unique_ptr<QMessageBox> CreateMessageDialog(QWidget* owner, const QString& text,
+                                                 TMsgDlgType type, TMsgDlgButtons buttons) {
+    auto dialog = std::make_unique<QMessageBox>(owner);
+    dialog->setText(text);
+    dialog->setTextFormat(Qt::PlainText);
+    switch (type) {
+    case TMsgDlgType::mtConfirmation:
+        dialog->setWindowTitle(QStringLiteral("Confirmation"));
+        dialog->setIcon(QMessageBox::Question);
+        break;
+    case TMsgDlgType::mtInformation:
+        dialog->setWindowTitle(QStringLiteral("Information"));
+        dialog->setIcon(QMessageBox::Information);
+        break;
+    case TMsgDlgType::mtError:
+        dialog->setWindowTitle(QString::fromLatin1(kApplicationTitle));
+        dialog->setIcon(QMessageBox::Critical);
+        break;
+    }
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    if (buttons & mbYes) yes = dialog->addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    if (buttons & mbNo) no = dialog->addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+    if (buttons & mbOK) {
+        QPushButton* ok = dialog->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        dialog->setDefaultButton(ok);
+        dialog->setEscapeButton(ok);
+    }
+    if (yes) dialog->setDefaultButton(yes);
+    if (no) dialog->setEscapeButton(no);
+    return dialog;
+}
+
+int ExecCentered(QWidget* owner, QMessageBox& dialog) {
+    if (owner) {
+        dialog.adjustSize();
+        const QRect frame = owner->frameGeometry();
+        QRect box = dialog.frameGeometry();
+        box.moveCenter(frame.center());
+        dialog.move(box.topLeft());
+    }
+    dialog.exec();
+    const QAbstractButton* pressed = dialog.clickedButton();
+    if (!pressed) return mrCancel;
+    switch (dialog.buttonRole(const_cast<QAbstractButton*>(pressed))) {
+    case QMessageBox::YesRole:
+        return mrYes;
+    case QMessageBox::NoRole:
+        return mrNo;
+    case QMessageBox::AcceptRole:
+        return mrOk;
+    default:
+        return mrCancel;
+    }
+}
+
+int TQtDialogs::Message(QWidget* owner, const QString& text, TMsgDlgType type,
+                        TMsgDlgButtons buttons) {
+    const std::unique_ptr<QMessageBox> dialog = CreateMessageDialog(owner, text, type, buttons);
+    return ExecCentered(owner, *dialog);
+}
+
+std::optional<TSaveAnswer> TQtDialogs::Save(QWidget* owner, TSaveDialog& dialog) {
+    return ExecuteSaveDialog(owner, dialog);
+}
+
+void TQtDialogs::Error(QWidget* owner, const QString& text) {
+    const std::unique_ptr<QMessageBox> dialog =
+        CreateMessageDialog(owner, text, TMsgDlgType::mtError, mbOK);
+    ExecCentered(owner, *dialog);
+}
+
+} // namespace tracinor
