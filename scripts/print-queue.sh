@@ -38,6 +38,9 @@ fi
 if ! lpstat -p PDF >/dev/null 2>&1; then
     lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E
 fi
+# The queue turns the job's PDF into PostScript for CUPS-PDF; the cairo renderer keeps the text
+# of the page readable in the PDF that comes out (the default renderer loses its Unicode map).
+lpadmin -p PDF -o pdftops-renderer-default=pdftocairo
 if [ "$(lpstat -d 2>/dev/null)" != "system default destination: PDF" ]; then
     lpadmin -d PDF
 fi
