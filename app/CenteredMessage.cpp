@@ -1,6 +1,7 @@
 #include "app/CenteredMessage.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -43,15 +44,38 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(QWidget* owner, const QString& 
     return dialog;
 }
 
+namespace {
+
+// Moves a dialog, once it has its final size on showing, so its centre is the owner's.
+class CentreOnShow : public QObject {
+public:
+    explicit CentreOnShow(const QWidget& owner) : owner_(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            QRect box = dialog->frameGeometry();
+            box.moveCenter(owner_.frameGeometry().center());
+            dialog->move(box.topLeft());
+        }
+        return false;
+    }
+
+private:
+    const QWidget& owner_;
+};
+
+} // namespace
+
 int ExecCentered(QWidget* owner, QMessageBox& dialog) {
+    std::unique_ptr<CentreOnShow> centre;
     if (owner) {
-        dialog.adjustSize();
-        const QRect frame = owner->frameGeometry();
-        QRect box = dialog.frameGeometry();
-        box.moveCenter(frame.center());
-        dialog.move(box.topLeft());
+        centre = std::make_unique<CentreOnShow>(*owner);
+        dialog.installEventFilter(centre.get());
     }
     dialog.exec();
+    if (centre) dialog.removeEventFilter(centre.get());
     const QAbstractButton* pressed = dialog.clickedButton();
     if (!pressed) return mrCancel;
     switch (dialog.buttonRole(const_cast<QAbstractButton*>(pressed))) {
