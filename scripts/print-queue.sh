@@ -46,4 +46,4 @@ if [ "$(lpstat -d 2>/dev/null)" != "system default destination: PDF" ]; then
 fi
 cupsenable PDF >/dev/null 2>&1 || true
 cupsaccept PDF >/dev/null 2>&1 || true
-mkdir -p "${HOME:-/root}/PDF"
+mkdir -p "$(getent passwd root | cut -d: -f6)/PDF"

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <string>
 #include <unistd.h>
 
@@ -327,8 +328,10 @@ bool HasTool(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// CUPS-PDF writes into ~/PDF of the user who printed, by that user's password entry.
 QString PdfFolder() {
-    return QDir::homePath() + "/PDF";
+    const passwd* user = getpwuid(getuid());
+    return QString::fromLocal8Bit(user ? user->pw_dir : "/root") + "/PDF";
 }
 
 QSet<QString> PdfFiles() {
