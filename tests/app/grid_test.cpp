@@ -146,14 +146,17 @@ TEST(Grid, ClicksAndKeysLeaveNoMark) {
         SCOPED_TRACE(table);
         TStringAlignGrid grid(table);
         grid.show();
-        const QImage before = Shot(grid);
+        grid.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+        const QImage before = grid.grab().toImage();
         const QString text = grid.ClipboardText();
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 2).center());
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(0, 3).center());
         for (auto key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Space, Qt::Key_A, Qt::Key_Return})
             QTest::keyClick(&grid, key);
         QTest::keyClicks(&grid, "xyz");
-        EXPECT_EQ(Shot(grid), before);
+        EXPECT_TRUE(grid.hasFocus());
+        EXPECT_EQ(grid.grab().toImage(), before) << "no focus, selection or edit marks";
         EXPECT_EQ(grid.ClipboardText(), text);
     }
 }
