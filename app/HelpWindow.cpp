@@ -98,14 +98,23 @@ void THelpWindow::ShowIndex() {
     LoadIndex();
     tabs_->setCurrentIndex(0);
     Open(QString::fromLatin1(kMainTopic));
-    show();
-    raise();
-    activateWindow();
+    Present();
 }
 
 void THelpWindow::ShowContext(int context) {
     LoadIndex();
     Open(TopicOfContext(context));
+    Present();
+}
+
+// The first time over the middle of the main window; afterwards where the user left it.
+void THelpWindow::Present() {
+    if (!placed_ && parentWidget()) {
+        QRect box = frameGeometry();
+        box.moveCenter(parentWidget()->window()->frameGeometry().center());
+        move(box.topLeft());
+        placed_ = true;
+    }
     show();
     raise();
     activateWindow();

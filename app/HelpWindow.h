@@ -35,12 +35,14 @@ public:
 private:
     void LoadIndex();
     void Open(const QString& page);
+    void Present();
 
     QString folder_;
     QTabWidget* tabs_;
     QListWidget* index_;
     QTextBrowser* browser_;
     QString page_;
+    bool placed_ = false;
 };
 
 // The help folder beside a program: `programFolder`/help.

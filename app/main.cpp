@@ -1,7 +1,8 @@
 // The program entry: the application object, the main window, the two report templates, and the
 // message loop.
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 #include <ctime>
 
@@ -14,6 +15,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracinor"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(tracinor::kApplicationTitle));
+
+    // The desktop's own dialogs (file dialog buttons, folder names) in French where Qt's French
+    // translation is installed.
+    QTranslator qtFrench;
+    if (qtFrench.load(QStringLiteral("qtbase_fr"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtFrench);
 
     tracinor::TProgramForm ProgramForm;
     tracinor::TTableReports reports;
@@ -34,5 +42,6 @@ int main(int argc, char** argv) {
         });
 
     ProgramForm.show();
+    ProgramForm.activateWindow();
     return application.exec();
 }

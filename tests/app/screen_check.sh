@@ -5,8 +5,9 @@
 #   screen_check.sh PROGRAM OUTPUT_FOLDER
 #
 # Writes OUTPUT_FOLDER/geometry ("X Y WIDTH HEIGHT" of the window), start.png (as started),
-# indices.png (after a click on "Les indices" and a move away) and dictionnaire.png (after a
-# click on "Dictionnaire" and a move away). The program is started from / so that it must find
+# hover.png (the pointer resting on "Copier"), indices.png (after a click on "Les indices" and a
+# move away), dictionnaire.png (after a click on "Dictionnaire" and a move away), and help (the
+# geometry of the help window that F1 opened) with help.png. The program is started from / so that it must find
 # its help and pictures on its own.
 set -euo pipefail
 program=$1
@@ -37,7 +38,19 @@ click_then_leave() {
   sleep 0.6
 }
 
+xdotool mousemove $((X + 60)) $((Y + 220))
+sleep 0.2
+xdotool mousemove $((X + 70)) $((Y + 220))
+sleep 0.5
+import -window root "$out/hover.png"
+
 click_then_leave $((152 + 74 + 240)) $((16 + 488 + 12)) # "Les indices" on the index page
 import -window root "$out/indices.png"
 click_then_leave 72 316 # "Dictionnaire" in the sidebar
 import -window root "$out/dictionnaire.png"
+
+xdotool key F1
+help=$(timeout 10 xdotool search --sync --onlyvisible --name 'Aide de TRACINOR' | head -n 1)
+xdotool getwindowgeometry --shell "$help" >"$out/help"
+sleep 0.5
+import -window root "$out/help.png"

@@ -118,6 +118,26 @@ TEST_F(Screen, TheWindowIsCentredFramelessAndShowsTheIndexPage) {
     EXPECT_TRUE(Near(At(shot, 152 + 20, 16 + 28), kWhite)) << "no title label on the index";
 }
 
+TEST_F(Screen, ALabelUnderThePointerTurnsRed) {
+    const QImage shot = Shot("hover.png");
+    EXPECT_TRUE(Near(At(shot, 6, 220), kRed)) << "Copier";
+    EXPECT_TRUE(Near(At(shot, 6, 252), kMaroon)) << "Enregistrer";
+}
+
+TEST_F(Screen, F1OpensTheHelpWindowFromTheProgramFolder) {
+    std::ifstream help(folder_ / "help");
+    const std::string geometry(std::istreambuf_iterator<char>(help), {});
+    ASSERT_NE(geometry.find("WIDTH="), std::string::npos) << "no help window after F1";
+    // The main topic's links (blue) show: the pages were found beside the program, though it
+    // was started from another folder.
+    const QImage shot = Shot("help.png");
+    bool links = false;
+    for (int y = 0; y < shot.height() && !links; ++y)
+        for (int x = 0; x < shot.width() && !links; ++x)
+            links = Near(QColor(shot.pixel(x, y)), QColor(0, 0, 255), 40);
+    EXPECT_TRUE(links);
+}
+
 TEST_F(Screen, ClickingLesIndicesShowsPage3AndTurnsIndexMaroon) {
     const QImage shot = Shot("indices.png");
     EXPECT_TRUE(Near(At(shot, 6, 188), kMaroon)) << "Index";
