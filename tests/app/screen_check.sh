@@ -4,11 +4,12 @@
 #
 #   screen_check.sh PROGRAM OUTPUT_FOLDER
 #
-# Writes OUTPUT_FOLDER/geometry ("X Y WIDTH HEIGHT" of the window), start.png (as started),
-# hover.png (the pointer resting on "Copier"), indices.png (after a click on "Les indices" and a
-# move away), dictionnaire.png (after a click on "Dictionnaire" and a move away), and help (the
-# geometry of the help window that F1 opened) with help.png. The program is started from / so that it must find
-# its help and pictures on its own.
+# Writes into OUTPUT_FOLDER: geometry ("X Y WIDTH HEIGHT" of the window), start.png (as
+# started), hover.png (the pointer resting on "Copier"), indices.png (after a click on "Les
+# indices" and a move away), dictionnaire.png (after a click on "Dictionnaire" and a move away),
+# dragged (the window's geometry after a drag to the screen's left edge), and help with help.png
+# (the help window that F1 opened). The program is started from / so that it must find its help
+# and pictures on its own.
 set -euo pipefail
 program=$1
 out=$2
@@ -48,6 +49,17 @@ click_then_leave $((152 + 74 + 240)) $((16 + 488 + 12)) # "Les indices" on the i
 import -window root "$out/indices.png"
 click_then_leave 72 316 # "Dictionnaire" in the sidebar
 import -window root "$out/dictionnaire.png"
+
+# Dragged by the left strip until its left edge is 5 pixels from the screen's: it snaps to 0.
+xdotool mousemove $((X + 60)) $((Y + 100)) mousedown 1
+sleep 0.2
+xdotool mousemove $((X + 40)) $((Y + 100))
+sleep 0.2
+xdotool mousemove $((60 + 5)) $((Y + 100))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+xdotool getwindowgeometry --shell "$window" >"$out/dragged"
 
 xdotool key F1
 help=$(timeout 10 xdotool search --sync --onlyvisible --name 'Aide de TRACINOR' | head -n 1)

@@ -124,6 +124,13 @@ TEST_F(Screen, ALabelUnderThePointerTurnsRed) {
     EXPECT_TRUE(Near(At(shot, 6, 252), kMaroon)) << "Enregistrer";
 }
 
+TEST_F(Screen, DraggedNearTheLeftEdgeTheWindowSnapsToIt) {
+    std::ifstream dragged(folder_ / "dragged");
+    const std::string geometry(std::istreambuf_iterator<char>(dragged), {});
+    EXPECT_NE(geometry.find("X=0\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Y=" + std::to_string(y_) + "\n"), std::string::npos) << geometry;
+}
+
 TEST_F(Screen, F1OpensTheHelpWindowFromTheProgramFolder) {
     std::ifstream help(folder_ / "help");
     const std::string geometry(std::istreambuf_iterator<char>(help), {});
