@@ -137,7 +137,7 @@ TProgramForm::TProgramForm(QWidget* parent)
     setAutoFillBackground(true);
 
     PrintDevice = [](const QString& title) { return DefaultPrintDevice(title); };
-    CreateFilter = TypeFilter;
+    CreateFilter = CreateTypeFilter;
     Terminate = [this] {
         if (help_) help_->close();
         QCoreApplication::quit();

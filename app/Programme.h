@@ -30,6 +30,11 @@ QString PrintQuestion();
 QString QuitQuestion();
 QString SavedMessage(const QString& fileName);
 
+// The filter a save creates for its type: the type's own; raises Error kFormatNotAvailable
+// while this build has none.
+std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
+                                                  const std::string& fileName);
+
 class TProgramForm : public QWidget {
     Q_OBJECT
 
@@ -48,8 +53,7 @@ public:
 
     // The printer a print run uses: the system's default printer unless replaced.
     std::function<std::unique_ptr<TRpPrintDevice>(const QString& title)> PrintDevice;
-    // The filter a save creates for its type and file: the type's own; raises Error
-    // kFormatNotAvailable while this build has none.
+    // The filter a save creates for its type and file (CreateTypeFilter unless replaced).
     std::function<std::unique_ptr<TRpExportFilter>(const SaveFileType& type,
                                                    const std::string& fileName)>
         CreateFilter;

@@ -265,7 +265,7 @@ TEST_F(SaveTest, AFailedRunKeepsTheExistingFileAndWritesNothing) {
 }
 
 TEST_F(SaveTest, ATypeWithoutItsFilterSaysSoAndWritesNothing) {
-    form->CreateFilter = TProgramForm().CreateFilter; // the build's own filters
+    form->CreateFilter = CreateTypeFilter; // the build's own filters
     form->SetCurrentPage(2);
     dialogs->SaveAnswers = {TSaveAnswer{InFolder("TRACINOR_Les intervalles"), 1}}; // CSV
     form->JLabel3Click();
