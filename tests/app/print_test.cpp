@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <array>
@@ -402,6 +403,33 @@ TEST(PrintQueue, TableTwoPrintsOnAnA4PageWithEveryCell) {
             const std::string cell = Collapsed(Utf8FromCp1252(Trimmed(table.Cell(column, row))));
             EXPECT_NE(text.find(cell), std::string::npos) << cell << " in:\n" << text;
         }
+
+    // Positions are measured from the paper's edge: at 254 dots per inch a pixel is a tenth of a
+    // millimetre, and the column header's rule spans 34 to 684 screen pixels right of the 10 mm
+    // margin (190 to 1910) at 44 pixels below the band, which starts under the title band
+    // (100 + 304 + 116 = 520.4).
+    QTemporaryDir scratch;
+    const QString root = scratch.filePath("page");
+    Output("pdftoppm -r 254 -gray -singlefile '" + file + "' '" + root.toStdString() + "'");
+    QImage page;
+    ASSERT_TRUE(page.load(root + ".pgm", "PGM")) << "pdftoppm rendered no page";
+    EXPECT_EQ(page.width(), 2100);
+    EXPECT_NEAR(page.height(), 2970, 1); // 842 points
+    int ruleTop = -1, ruleLeft = -1, ruleRight = -1;
+    for (int y = 0; y < page.height() && ruleTop < 0; ++y) {
+        int dark = 0;
+        for (int x = 0; x < page.width(); ++x)
+            dark += Dark(page.pixel(x, y));
+        if (dark > 1500) {
+            const QRect ink = InkBox(page, {0, y, page.width(), 1});
+            ruleTop = y;
+            ruleLeft = ink.left();
+            ruleRight = ink.right() + 1;
+        }
+    }
+    EXPECT_NEAR(ruleTop, 520, 2);
+    EXPECT_NEAR(ruleLeft, 190, 2);
+    EXPECT_NEAR(ruleRight, 1910, 2);
     QFile::remove(printed);
 }
 
