@@ -113,12 +113,13 @@ TJLabel* HoverLabel(QWidget* parent, const char* name, const QString& caption, i
     return label;
 }
 
-std::unique_ptr<TRpExportFilter> TypeFilter(const SaveFileType& type, const std::string& fileName) {
+} // namespace
+
+std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
+                                                  const std::string& fileName) {
     if (!type.Available()) throw Error(kFormatNotAvailable);
     return type.Create(fileName);
 }
-
-} // namespace
 
 TProgramForm::TProgramForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
