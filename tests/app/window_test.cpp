@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <functional>
 
@@ -277,6 +278,36 @@ TEST_F(WindowTest, DraggingSnapsToTheScreenEdges) {
     EXPECT_EQ(form->pos().x(), 0);
     EXPECT_TRUE(form->Magnetic1->Release());
     EXPECT_FALSE(form->Magnetic1->Release()) << "no drag without a press";
+}
+
+TEST_F(WindowTest, ADragThatStartsOnASidebarLabelMovesTheWindowAndClicksNothing) {
+    ShowActive();
+    form->move(200, 100);
+    TJLabel* quit = form->JLabel8;
+    auto send = [quit](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(quit->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(quit, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(60, 40), Qt::LeftButton);
+    const QPoint moved = form->pos();
+    send(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    // Where the snapping puts (250, 130) on this screen (the offscreen one is only 800 x 600).
+    const QRect screen = form->screen()->geometry();
+    EXPECT_EQ(moved, MagneticPosition(QPoint(250, 130), 800, 600,
+                                      TSnapRect{screen.left(), screen.top(),
+                                                screen.left() + screen.width(),
+                                                screen.top() + screen.height()},
+                                      TaskbarOf(screen, form->screen()->availableGeometry())));
+    EXPECT_TRUE(dialogs->Messages.empty()) << "the drag's release is no click on Quitter";
+
+    // A press and release without a move is a click.
+    send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
 }
 
 // The help pages copied into a program folder of the test's own.
