@@ -8,4 +8,24 @@ namespace tracinor {
 extern const unsigned char kRpImage4JpegData[];
 extern const std::size_t kRpImage4JpegSize;
 
+// The main window's pictures.
+// Left strip behind the sidebar, 172 x 600, JPEG.
+extern const unsigned char kStripLeftJpegData[];
+extern const std::size_t kStripLeftJpegSize;
+// Right strip, its mirror image, 40 x 600, JPEG.
+extern const unsigned char kStripRightJpegData[];
+extern const std::size_t kStripRightJpegSize;
+// Index page banner, 463 x 71, PNG.
+extern const unsigned char kBannerPngData[];
+extern const std::size_t kBannerPngSize;
+// Index page diagram of one ECG complex, 303 x 300, JPEG.
+extern const unsigned char kEcgDiagramJpegData[];
+extern const std::size_t kEcgDiagramJpegSize;
+// About page watermark, 561 x 352, JPEG.
+extern const unsigned char kAboutWatermarkJpegData[];
+extern const std::size_t kAboutWatermarkJpegSize;
+// The program's icon, 32 x 32, PNG.
+extern const unsigned char kIconPngData[];
+extern const std::size_t kIconPngSize;
+
 } // namespace tracinor

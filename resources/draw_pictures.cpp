@@ -1,4 +1,5 @@
-// draw_pictures: draws the pictures shipped with the program and writes them as JPEG files.
+// draw_pictures: draws the pictures shipped with the program and writes them as JPEG and PNG
+// files.
 //
 //   draw_pictures OUTPUT_FOLDER
 //
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -179,13 +182,338 @@ Bitmap DrawRpImage4(const Face& boldSans) {
     return picture;
 }
 
-void WriteJpeg(const std::string& folder, const std::string& name, const Bitmap& picture) {
-    const std::vector<uint8_t> bytes = tracinor::EncodeJpeg(picture, 90);
+// The regular face that stands for Arial (Liberation Sans on Debian).
+std::string RegularSansFile() {
+    return tracinor::fonts::ResolvedFile("Arial", 0);
+}
+
+const Rgb kMaroon{128, 0, 0};
+const Rgb kWhite{255, 255, 255};
+
+void Fill(Bitmap& picture, Rgb colour) {
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            uint8_t* p = picture.Pixel(x, y);
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+        }
+}
+
+// Coverage of a rectangle with rounded corners, sampled four times a pixel in each direction.
+// `corners` picks the rounded corners: 1 top-left, 2 top-right, 4 bottom-left, 8 bottom-right.
+Coverage RoundedRect(int width, int height, double left, double top, double right, double bottom,
+                     double radius, unsigned corners) {
+    Coverage layer(width, height);
+    const int samples = 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx) {
+                    const double px = x + (sx + 0.5) / samples;
+                    const double py = y + (sy + 0.5) / samples;
+                    if (px < left || px > right || py < top || py > bottom) continue;
+                    const bool nearLeft = px<left + radius, nearRight = px> right - radius;
+                    const bool nearTop = py<top + radius, nearBottom = py> bottom - radius;
+                    double cx = 0, cy = 0;
+                    bool rounded = false;
+                    if (nearLeft && nearTop && (corners & 1)) {
+                        cx = left + radius, cy = top + radius, rounded = true;
+                    } else if (nearRight && nearTop && (corners & 2)) {
+                        cx = right - radius, cy = top + radius, rounded = true;
+                    } else if (nearLeft && nearBottom && (corners & 4)) {
+                        cx = left + radius, cy = bottom - radius, rounded = true;
+                    } else if (nearRight && nearBottom && (corners & 8)) {
+                        cx = right - radius, cy = bottom - radius, rounded = true;
+                    }
+                    if (rounded && std::hypot(px - cx, py - cy) > radius) continue;
+                    ++inside;
+                }
+            layer.values[static_cast<size_t>(y) * width + x] =
+                static_cast<float>(inside) / (samples * samples);
+        }
+    return layer;
+}
+
+struct Point {
+    double x, y;
+};
+
+// Adds a polyline of the given width to a layer, anti-aliased by its distance to each segment.
+void AddPolyline(Coverage& layer, const std::vector<Point>& points, double width) {
+    const double half = width / 2;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Point a = points[i], b = points[i + 1];
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - half - 1)));
+        const int x1 =
+            std::min(layer.width - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + half + 1)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - half - 1)));
+        const int y1 =
+            std::min(layer.height - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + half + 1)));
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length2 = dx * dx + dy * dy;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0;
+                t = std::clamp(t, 0.0, 1.0);
+                const double d = std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+                const float c = static_cast<float>(std::clamp(half + 0.5 - d, 0.0, 1.0));
+                float& value = layer.values[static_cast<size_t>(y) * layer.width + x];
+                value = std::max(value, c);
+            }
+    }
+}
+
+// One line of text with its left end at `left` and its baseline at `baseline`.
+void DrawText(Bitmap& picture, const Face& face, const std::string& text, int pixelSize,
+              double left, double baseline, Rgb colour) {
+    FT_Face ft = face.Get();
+    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize));
+    Coverage layer(picture.width, picture.height);
+    double pen = left;
+    for (char c : text) {
+        if (FT_Load_Char(ft, static_cast<unsigned char>(c), FT_LOAD_RENDER) != 0)
+            throw tracinor::FontError(std::string("Cannot load the glyph of ") + c);
+        layer.Add(ft->glyph->bitmap, static_cast<int>(std::lround(pen)) + ft->glyph->bitmap_left,
+                  static_cast<int>(std::lround(baseline)) - ft->glyph->bitmap_top);
+        pen += ft->glyph->advance.x / 64.0;
+    }
+    Paint(picture, layer, colour);
+}
+
+// Width of a line of text in pixels.
+double TextWidth(const Face& face, const std::string& text, int pixelSize) {
+    FT_Face ft = face.Get();
+    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize));
+    double pen = 0;
+    for (char c : text) {
+        FT_Load_Char(ft, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
+        pen += ft->glyph->advance.x / 64.0;
+    }
+    return pen;
+}
+
+// The left strip behind the sidebar: maroon, its right-hand edge a white band whose top and
+// bottom corners are rounded and which opens onto the page area.
+Bitmap DrawLeftStrip() {
+    Bitmap picture(172, 600);
+    Fill(picture, kMaroon);
+    Paint(picture, RoundedRect(172, 600, 148, 8, 200, 592, 14, 1 | 4), kWhite);
+    return picture;
+}
+
+// The right strip: the mirror image of the left one.
+Bitmap DrawRightStrip(const Bitmap& left) {
+    Bitmap picture(40, 600);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* from = left.Pixel(left.width - 1 - x, y);
+            std::copy(from, from + 3, picture.Pixel(x, y));
+        }
+    return picture;
+}
+
+// The index banner: the product name in outlined salmon-red capitals.
+Bitmap DrawBanner(const Face& boldSans) {
+    Bitmap picture(463, 71);
+    DrawOutlinedText(picture, boldSans, "TRACINOR", 70.0, 5.0, 2.8, Rgb{232, 106, 90},
+                     Rgb{253, 232, 227});
+    return picture;
+}
+
+// One ECG complex on its baseline, `scale` times the size of the diagram's, moved by (dx, dy):
+// the P wave, Q, R, S and the T wave. Also gives the points where the waves start and end.
+struct Complex {
+    std::vector<Point> trace;
+    Point p, q, r, s, t;                         // the peaks
+    double pStart, pEnd, qrsStart, qrsEnd, tEnd; // x of the wave limits
+    double baseline;
+};
+
+Complex EcgComplex(double scale, double dx, double dy) {
+    Complex c;
+    const double base = 190;
+    auto at = [&](double x, double y) { return Point{dx + x * scale, dy + y * scale}; };
+    c.trace.push_back(at(6, base));
+    c.trace.push_back(at(40, base));
+    // P wave: a half sine.
+    for (int i = 0; i <= 16; ++i) {
+        const double x = 40 + 36.0 * i / 16;
+        c.trace.push_back(at(x, base - 16 * std::sin(M_PI * i / 16)));
+    }
+    c.trace.push_back(at(96, base));
+    c.trace.push_back(at(104, base + 12)); // Q
+    c.trace.push_back(at(118, 40));        // R
+    c.trace.push_back(at(132, base + 30)); // S
+    c.trace.push_back(at(140, base));
+    c.trace.push_back(at(176, base - 4));
+    // T wave: a wider, slanted half sine.
+    for (int i = 0; i <= 24; ++i) {
+        const double x = 176 + 64.0 * i / 24;
+        c.trace.push_back(at(x, base - 4 + 4.0 * i / 24 - 30 * std::sin(M_PI * i / 24)));
+    }
+    c.trace.push_back(at(297, base));
+    c.p = at(58, base - 16);
+    c.q = at(104, base + 12);
+    c.r = at(118, 40);
+    c.s = at(132, base + 30);
+    c.t = at(208, base - 32);
+    c.pStart = dx + 40 * scale;
+    c.pEnd = dx + 76 * scale;
+    c.qrsStart = dx + 96 * scale;
+    c.qrsEnd = dx + 140 * scale;
+    c.tEnd = dx + 240 * scale;
+    c.baseline = dy + base * scale;
+    return c;
+}
+
+// A bracket under or over the trace: a horizontal line with end ticks and its label centred
+// beside it.
+void DrawBracket(Bitmap& picture, const Face& face, double x0, double x1, double y, double tick,
+                 Rgb colour, const std::string& label, double labelBaseline) {
+    Coverage layer(picture.width, picture.height);
+    AddPolyline(layer, {{x0, y - tick}, {x0, y}, {x1, y}, {x1, y - tick}}, 1.6);
+    Paint(picture, layer, colour);
+    const double width = TextWidth(face, label, 11);
+    const double left = std::clamp((x0 + x1) / 2 - width / 2, 1.0, picture.width - width - 1);
+    DrawText(picture, face, label, 11, left, labelBaseline, colour);
+}
+
+// The index page's diagram: one ECG complex with its waves lettered and the segments and
+// intervals marked by coloured brackets.
+Bitmap DrawEcgDiagram(const Face& sans, const Face& boldSans) {
+    Bitmap picture(303, 300);
+    const Complex c = EcgComplex(1.0, 0, 0);
+
+    Coverage baseline(picture.width, picture.height);
+    AddPolyline(baseline, {{4, c.baseline}, {299, c.baseline}}, 1.0);
+    Paint(picture, baseline, Rgb{200, 200, 200});
+
+    Coverage trace(picture.width, picture.height);
+    AddPolyline(trace, c.trace, 2.4);
+    Paint(picture, trace, Rgb{0, 0, 0});
+
+    const Rgb letters{128, 0, 0};
+    DrawText(picture, boldSans, "P", 14, c.p.x - 5, c.p.y - 6, letters);
+    DrawText(picture, boldSans, "Q", 14, c.q.x - 16, c.q.y + 8, letters);
+    DrawText(picture, boldSans, "R", 14, c.r.x + 6, c.r.y + 6, letters);
+    DrawText(picture, boldSans, "S", 14, c.s.x + 5, c.s.y + 8, letters);
+    DrawText(picture, boldSans, "T", 14, c.t.x - 5, c.t.y - 6, letters);
+
+    // Above the trace: the QRS complex.
+    const Rgb red{200, 30, 30}, blue{30, 80, 190}, green{20, 130, 60}, violet{120, 50, 160},
+        orange{210, 110, 0};
+    Coverage top(picture.width, picture.height);
+    AddPolyline(top, {{c.qrsStart, 32}, {c.qrsStart, 26}, {c.qrsEnd, 26}, {c.qrsEnd, 32}}, 1.6);
+    Paint(picture, top, red);
+    DrawText(picture, sans, "complexe QRS", 11,
+             (c.qrsStart + c.qrsEnd) / 2 - TextWidth(sans, "complexe QRS", 11) / 2, 20, red);
+
+    // Below the trace: the segments, then the intervals.
+    DrawBracket(picture, sans, c.pEnd, c.qrsStart, 230, 6, blue, "segment PQ", 244);
+    DrawBracket(picture, sans, c.qrsEnd, 176, 230, 6, green, "segment ST", 244);
+    DrawBracket(picture, sans, c.pStart, c.qrsStart, 256, 6, violet, "intervalle PR", 270);
+    DrawBracket(picture, sans, c.qrsStart, c.tEnd, 280, 6, orange, "intervalle QT", 294);
+    return picture;
+}
+
+// The about page's watermark: one ECG complex in pale grey.
+Bitmap DrawAboutWatermark() {
+    Bitmap picture(561, 352);
+    const Complex c = EcgComplex(1.75, 16, -110);
+    Coverage trace(picture.width, picture.height);
+    AddPolyline(trace, c.trace, 5.0);
+    Paint(picture, trace, Rgb{226, 226, 226});
+    return picture;
+}
+
+// The program's icon: a white ECG trace on a maroon rounded square.
+Bitmap DrawIcon() {
+    Bitmap picture(32, 32);
+    Paint(picture, RoundedRect(32, 32, 0, 0, 32, 32, 6, 15), kMaroon);
+    Coverage trace(32, 32);
+    AddPolyline(trace,
+                {{3, 19},
+                 {8, 19},
+                 {10, 16},
+                 {12, 19},
+                 {14, 19},
+                 {15, 21},
+                 {17, 6},
+                 {19, 25},
+                 {21, 19},
+                 {24, 19},
+                 {26, 15},
+                 {28, 19},
+                 {29, 19}},
+                2.0);
+    Paint(picture, trace, kWhite);
+    return picture;
+}
+
+uint32_t BigEndian(uint32_t value) {
+    return ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) |
+           (value >> 24);
+}
+
+// A PNG file of the bitmap: 8-bit RGB, no interlace, filter 0 on every row, zlib at level 9.
+std::vector<uint8_t> EncodePng(const Bitmap& picture) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < picture.height; ++y) {
+        raw.push_back(0);
+        const uint8_t* row = picture.Pixel(0, y);
+        raw.insert(raw.end(), row, row + static_cast<size_t>(picture.width) * 3);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+        Z_OK)
+        throw tracinor::PictureError("Cannot compress the PNG picture data");
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
+        const uint32_t length = BigEndian(static_cast<uint32_t>(data.size()));
+        const auto* l = reinterpret_cast<const uint8_t*>(&length);
+        png.insert(png.end(), l, l + 4);
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uint32_t crc = BigEndian(static_cast<uint32_t>(
+            crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
+        const auto* c = reinterpret_cast<const uint8_t*>(&crc);
+        png.insert(png.end(), c, c + 4);
+    };
+    std::vector<uint8_t> header(13, 0);
+    const uint32_t w = BigEndian(static_cast<uint32_t>(picture.width));
+    const uint32_t h = BigEndian(static_cast<uint32_t>(picture.height));
+    std::copy_n(reinterpret_cast<const uint8_t*>(&w), 4, header.begin());
+    std::copy_n(reinterpret_cast<const uint8_t*>(&h), 4, header.begin() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 2; // RGB
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
+void WriteBytes(const std::string& folder, const std::string& name, const Bitmap& picture,
+                const std::vector<uint8_t>& bytes) {
     tracinor::OutputFile out(folder + "/" + name);
     out.Write(bytes.data(), bytes.size());
     out.Commit();
     std::printf("%s/%s: %d x %d, %zu bytes\n", folder.c_str(), name.c_str(), picture.width,
                 picture.height, bytes.size());
+}
+
+void WritePng(const std::string& folder, const std::string& name, const Bitmap& picture) {
+    WriteBytes(folder, name, picture, EncodePng(picture));
+}
+
+void WriteJpeg(const std::string& folder, const std::string& name, const Bitmap& picture) {
+    WriteBytes(folder, name, picture, tracinor::EncodeJpeg(picture, 90));
 }
 
 } // namespace
@@ -198,7 +526,15 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     try {
         const Face boldSans(BoldSansFile());
+        const Face sans(RegularSansFile());
         WriteJpeg(folder, "RpImage4.jpg", DrawRpImage4(boldSans));
+        const Bitmap leftStrip = DrawLeftStrip();
+        WriteJpeg(folder, "StripLeft.jpg", leftStrip);
+        WriteJpeg(folder, "StripRight.jpg", DrawRightStrip(leftStrip));
+        WritePng(folder, "Banner.png", DrawBanner(boldSans));
+        WriteJpeg(folder, "EcgDiagram.jpg", DrawEcgDiagram(sans, boldSans));
+        WriteJpeg(folder, "AboutWatermark.jpg", DrawAboutWatermark());
+        WritePng(folder, "Tracinor.png", DrawIcon());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "draw_pictures: %s\n", error.what());
         return 1;

@@ -8,4 +8,5 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build-release
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRACINOR_SANITIZE=ON -DTRACINOR_BUILD_BENCH=OFF
 cmake --build build-tests
+./scripts/print-queue.sh
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)"

@@ -1,0 +1,135 @@
+#include "app/HelpWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace tracinor {
+
+namespace {
+
+const char* const kMainTopic = "index.html";
+
+// Topics by context number. No control of the window sets a context, so F1 gives 0.
+struct ContextTopic {
+    int Context;
+    const char* Page;
+};
+const ContextTopic kContextTopics[] = {
+    {0, kMainTopic},         {1, "tables.html"},   {2, "copier.html"},
+    {3, "enregistrer.html"}, {4, "imprimer.html"}, {5, "dictionnaire.html"},
+};
+
+} // namespace
+
+QString HelpFolderOf(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("help"));
+}
+
+QString THelpWindow::TopicOfContext(int context) {
+    for (const ContextTopic& topic : kContextTopics)
+        if (topic.Context == context) return QString::fromLatin1(topic.Page);
+    return QString::fromLatin1(kMainTopic);
+}
+
+THelpWindow::THelpWindow(QString folder, QWidget* parent)
+    : QWidget(parent, Qt::Window), folder_(std::move(folder)) {
+    setWindowTitle(QStringLiteral("Aide de TRACINOR 1.0"));
+    resize(760, 520);
+    auto* splitter = new QSplitter(this);
+    tabs_ = new QTabWidget(splitter);
+    index_ = new QListWidget;
+    tabs_->addTab(index_, QStringLiteral("Index"));
+    browser_ = new QTextBrowser(splitter);
+    browser_->setOpenLinks(true);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 560});
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    connect(index_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
+    connect(index_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
+    LoadIndex();
+}
+
+// The index lists the links of the main topic, in its order.
+void THelpWindow::LoadIndex() {
+    index_->clear();
+    QFile main(QDir(folder_).filePath(QString::fromLatin1(kMainTopic)));
+    if (!main.open(QIODevice::ReadOnly)) return;
+    const QString html = QString::fromUtf8(main.readAll());
+    static const QRegularExpression link(
+        QStringLiteral("<a href=\"([^\"#:]+\\.html)\">([^<]+)</a>"));
+    auto* home = new QListWidgetItem(QStringLiteral("Accueil"), index_);
+    home->setData(Qt::UserRole, QString::fromLatin1(kMainTopic));
+    for (auto match = link.globalMatch(html); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        auto* item = new QListWidgetItem(m.captured(2).trimmed(), index_);
+        item->setData(Qt::UserRole, m.captured(1));
+    }
+}
+
+void THelpWindow::Open(const QString& page) {
+    const QDir folder(folder_);
+    const QString path = folder.filePath(page);
+    if (!QFileInfo(path).isFile()) {
+        page_.clear();
+        browser_->setHtml(QStringLiteral("<h2>Aide introuvable</h2><p>Les pages d'aide de "
+                                         "TRACINOR sont absentes : la page <b>%1</b> n'existe pas"
+                                         " dans le dossier <b>%2</b>.</p>")
+                              .arg(page.toHtmlEscaped(), folder_.toHtmlEscaped()));
+        return;
+    }
+    page_ = page;
+    browser_->setSearchPaths({folder_});
+    browser_->setSource(QUrl::fromLocalFile(path));
+}
+
+void THelpWindow::ShowIndex() {
+    LoadIndex();
+    tabs_->setCurrentIndex(0);
+    Open(QString::fromLatin1(kMainTopic));
+    Present();
+}
+
+void THelpWindow::ShowContext(int context) {
+    LoadIndex();
+    Open(TopicOfContext(context));
+    Present();
+}
+
+// The first time over the middle of the main window; afterwards where the user left it.
+void THelpWindow::Present() {
+    if (!placed_ && parentWidget()) {
+        QRect box = frameGeometry();
+        box.moveCenter(parentWidget()->window()->frameGeometry().center());
+        move(box.topLeft());
+        placed_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+QString THelpWindow::CurrentPage() const {
+    return page_;
+}
+
+QString THelpWindow::CurrentTab() const {
+    return tabs_->tabText(tabs_->currentIndex());
+}
+
+QString THelpWindow::ShownText() const {
+    return browser_->toPlainText();
+}
+
+} // namespace tracinor

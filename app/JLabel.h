@@ -1,0 +1,92 @@
+#pragma once
+// The labels of the main window: the hover labels of the sidebar and the index page, and the
+// link labels that open an address.
+#include <QColor>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+namespace tracinor {
+
+// The sidebar's colours.
+inline const QColor kMaroon(128, 0, 0);
+inline const QColor kRed(255, 0, 0);
+
+// A label whose background and text colours follow the pointer: the "on move" colours while the
+// pointer is over it, the "off move" colours once it has left. The caption is centred both ways.
+class TJLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TJLabel(const QString& caption, QWidget* parent = nullptr);
+
+    QString Caption() const { return caption_; }
+
+    // Colours taken when the pointer moves onto the label and when it leaves. Changing them
+    // repaints nothing: they take effect at the next crossing.
+    QColor OnMoveBColor = kRed;
+    QColor OnMoveFColor = Qt::white;
+    QColor OffMoveBColor = kMaroon;
+    QColor OffMoveFColor = Qt::white;
+
+    // The current background colour; setting it repaints at once.
+    QColor Color() const { return color_; }
+    void SetColor(const QColor& color);
+    QColor FontColor() const { return fontColor_; }
+
+    // True between the pointer's arrival on the label and its leaving.
+    bool Captured() const { return captured_; }
+
+    // The pointer moved to `position` (label coordinates), or left the label's window.
+    void PointerMoved(const QPoint& position);
+    void PointerLeft();
+
+signals:
+    void Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString caption_;
+    QColor color_ = kMaroon;
+    QColor fontColor_ = Qt::white;
+    bool captured_ = false;
+    bool pressed_ = false;
+};
+
+// A transparent, centred label that shows an address, turns `HoverColor` under the pointer and
+// opens its address through the desktop's default handler when clicked.
+class TLinkLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    TLinkLabel(const QString& caption, const QUrl& address, QWidget* parent = nullptr);
+
+    QString Caption() const { return caption_; }
+    QUrl Address() const { return address_; }
+    QColor TextColor;
+    QColor HoverColor = kMaroon;
+    bool Hovered() const { return hovered_; }
+
+signals:
+    void Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString caption_;
+    QUrl address_;
+    bool hovered_ = false;
+};
+
+} // namespace tracinor

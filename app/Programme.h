@@ -1,0 +1,161 @@
+#pragma once
+// The main window `ProgramForm`: the picture strips and frame, the sidebar of hover labels, the
+// page area `Notebook1` with its six pages, and the commands on the table of the current page.
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/CenteredMessage.h"
+#include "app/HelpWindow.h"
+#include "app/JLabel.h"
+#include "app/Magnetic.h"
+#include "app/SaveDialog.h"
+#include "app/StringAlignGrid.h"
+#include "reports/RowFeed.h"
+
+class QLabel;
+class QMenu;
+class QStackedWidget;
+
+namespace tracinor {
+
+// The main window's caption (" TRACINOR 1.0", with its leading blank).
+extern const char* const kMainCaption;
+
+// Texts of the commands' messages (the trailing blanks belong to them).
+QString CopyQuestion();
+QString PrintQuestion();
+QString QuitQuestion();
+QString SavedMessage(const QString& fileName);
+
+// The filter a save creates for its type: the type's own; raises Error kFormatNotAvailable
+// while this build has none.
+std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
+                                                  const std::string& fileName);
+
+class TProgramForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the window, centred on the screen, with page 0 shown; `FormCreate` fills the
+    // tables. The commands need `Reports` set before they run.
+    explicit TProgramForm(QWidget* parent = nullptr);
+    ~TProgramForm() override;
+
+    // The two templates and their row feed, created after the window (not owned).
+    TTableReports* Reports = nullptr;
+
+    // The dialogs the commands show; the desktop's unless a test answers them.
+    void SetDialogs(std::unique_ptr<TUserDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+    TUserDialogs& Dialogs() { return *dialogs_; }
+
+    // The printer a print run uses: the system's default printer unless replaced.
+    std::function<std::unique_ptr<TRpPrintDevice>(const QString& title)> PrintDevice;
+    // The filter a save creates for its type and file (CreateTypeFilter unless replaced).
+    std::function<std::unique_ptr<TRpExportFilter>(const SaveFileType& type,
+                                                   const std::string& fileName)>
+        CreateFilter;
+    // Ends the program (the message loop ends, the help window closes).
+    std::function<void()> Terminate;
+    // The program's own folder, where its help lies.
+    QString ProgramFolder;
+
+    // Page shown in the page area, 0 to 5.
+    int CurrentPage() const;
+    void SetCurrentPage(int page);
+
+    // The message routine of every question and confirmation.
+    int CenteredMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
+
+    // Click handlers of the sidebar and the index page.
+    void JLabel1Click();  // Index
+    void JLabel2Click();  // Copier
+    void JLabel3Click();  // Enregistrer
+    void JLabel4Click();  // Imprimer
+    void JLabel5Click();  // Dictionnaire
+    void JLabel6Click();  // Aide
+    void JLabel7Click();  // A propos
+    void JLabel8Click();  // Quitter
+    void JLabel9Click();  // Les déflexions
+    void JLabel10Click(); // Les différents intervalles
+    void JLabel11Click(); // Les indices
+    // The opening handler of the page area's context menu: the quit command.
+    void PopupMenu1Popup();
+    // The F1 key: the help topic of the focused control's context.
+    void HelpKey();
+
+    // The help context of the focused control, its owner's, or the window's (all 0).
+    int HelpContext() const;
+    THelpWindow* HelpWindow() const { return help_; }
+
+    // The grid of a table page (1 to 4); null for pages 0 and 5.
+    TStringAlignGrid* GridOfPage(int page) const;
+    TSaveDialog& SaveDialogOfPage(int page);
+
+    // The components, named as the window's designer names them.
+    TJLabel* JLabel1;
+    TJLabel* JLabel2;
+    TJLabel* JLabel3;
+    TJLabel* JLabel4;
+    TJLabel* JLabel5;
+    TJLabel* JLabel6;
+    TJLabel* JLabel7;
+    TJLabel* JLabel8;
+    TJLabel* JLabel9;
+    TJLabel* JLabel10;
+    TJLabel* JLabel11;
+    QLabel* CreditLine;
+    TLinkLabel* MailLink;
+    QStackedWidget* Notebook1;
+    QLabel* IndexBanner;
+    QLabel* IndexDiagram;
+    QLabel* TitleLabel1;
+    QLabel* TitleLabel2;
+    QLabel* TitleLabel3;
+    QLabel* TitleLabel4;
+    TStringAlignGrid* StringGrid1 = nullptr;
+    TStringAlignGrid* StringGrid2 = nullptr;
+    TStringAlignGrid* StringGrid3 = nullptr;
+    TStringAlignGrid* stringgrid4 = nullptr;
+    QLabel* AboutWatermark;
+    QLabel* AboutHeading;
+    QLabel* AboutTitles;
+    QLabel* AboutNotes;
+    TLinkLabel* AboutLink1;
+    TLinkLabel* AboutLink2;
+    QMenu* PopupMenu1;
+    TMagnetic* Magnetic1;
+    TSaveDialog SaveDialogFICHIERS;
+    TSaveDialog SaveDialogFICHIERSBIS;
+
+signals:
+    // The window's first paint, for start-up measurements.
+    void FirstPainted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FormCreate();
+    QWidget* AddPage(const QString& name);
+    void BuildSidebar();
+    void BuildIndexPage(QWidget* page);
+    void BuildTablePage(QWidget* page, int table);
+    void BuildAboutPage(QWidget* page);
+    // Shows a page and sets the marking of the sidebar's three page entries.
+    void ShowPage(int page, TJLabel* marked);
+    // Runs a command; an error ends it and is shown by the default error dialog.
+    void Run(const std::function<void()>& command);
+    void Save();
+    void Print();
+
+    std::unique_ptr<TUserDialogs> dialogs_;
+    QPixmap leftStrip_;
+    QPixmap rightStrip_;
+    THelpWindow* help_ = nullptr;
+    bool painted_ = false;
+};
+
+} // namespace tracinor

@@ -1,0 +1,137 @@
+#include "app/SaveDialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <QShowEvent>
+
+#include "platform/CodePages.h"
+
+namespace tracinor {
+
+namespace {
+
+QString FromCp1252(const std::string& bytes) {
+    return QString::fromStdString(Utf8FromCp1252(bytes));
+}
+
+} // namespace
+
+TSaveDialog::TSaveDialog(QString name, int page) : Name(std::move(name)), page_(page) {}
+
+QStringList TSaveDialog::Descriptions() const {
+    QStringList list;
+    for (const SaveFileType& type : Types())
+        list << FromCp1252(type.Description);
+    return list;
+}
+
+QStringList TSaveDialog::Patterns() const {
+    QStringList list;
+    for (const SaveFileType& type : Types())
+        list << QString::fromStdString(type.Pattern);
+    return list;
+}
+
+QString TSaveDialog::InitialDir() {
+    const QString folder = QDir::home().filePath(QStringLiteral("Tracinor"));
+    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+QString WithExtension(const QString& fileName, const QString& pattern) {
+    if (!QFileInfo(fileName).suffix().isEmpty()) return fileName;
+    const QString extension = pattern.startsWith(QStringLiteral("*.")) ? pattern.mid(2) : pattern;
+    return fileName + QLatin1Char('.') + extension;
+}
+
+QPoint SaveDialogPlace(const QWidget& owner) {
+    return owner.frameGeometry().topLeft() + QPoint(146, 150);
+}
+
+TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
+    : QFileDialog(owner), owner_(owner), patterns_(settings.Patterns()) {
+    setObjectName(settings.Name);
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setOption(QFileDialog::DontConfirmOverwrite); // asked in French by accept()
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setWindowTitle(settings.Title);
+    setSizeGripEnabled(false);
+    setDirectory(TSaveDialog::InitialDir());
+
+    // The patterns go in brackets after the descriptions so the dialog filters by them; the
+    // list then shows the descriptions exactly as stored.
+    const QStringList descriptions = settings.Descriptions();
+    QStringList filters;
+    for (int i = 0; i < descriptions.size(); ++i)
+        filters << descriptions[i] + QStringLiteral(" (") + patterns_[i] + QLatin1Char(')');
+    setNameFilters(filters);
+    const int selected = std::clamp(settings.FilterIndex, 1, static_cast<int>(filters.size()));
+    selectNameFilter(filters[selected - 1]);
+    QComboBox* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (types) {
+        for (int i = 0; i < descriptions.size() && i < types->count(); ++i)
+            types->setItemText(i, descriptions[i]);
+        types->setCurrentIndex(selected - 1);
+        connect(types, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (index >= 0 && index < patterns_.size()) setDefaultSuffix(patterns_[index].mid(2));
+        });
+    }
+    setDefaultSuffix(patterns_[selected - 1].mid(2));
+    selectFile(settings.FileName);
+
+    // No places bar.
+    if (QWidget* places = findChild<QWidget*>(QStringLiteral("sidebar"))) places->hide();
+}
+
+int TFileSaveDialog::SelectedFilterIndex() const {
+    if (const QComboBox* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        return types->currentIndex() + 1;
+    return static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+}
+
+QStringList TFileSaveDialog::ShownTypes() const {
+    QStringList list;
+    if (const QComboBox* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < types->count(); ++i)
+            list << types->itemText(i);
+    return list;
+}
+
+void TFileSaveDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+        const QFileInfo target(files.first());
+        if (target.exists() && !target.isDir()) {
+            const std::unique_ptr<QMessageBox> question = CreateMessageDialog(
+                this,
+                QStringLiteral("Le fichier %1 existe d\u00E9j\u00E0.\nVoulez-vous le remplacer ?")
+                    .arg(target.fileName()),
+                TMsgDlgType::mtConfirmation, mbYes | mbNo);
+            question->setDefaultButton(qobject_cast<QPushButton*>(
+                question->escapeButton())); // replacing is never the default
+            if (ExecCentered(this, *question) != mrYes) return;
+        }
+    }
+    QFileDialog::accept();
+}
+
+void TFileSaveDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    setFixedSize(size());
+    if (owner_) move(SaveDialogPlace(*owner_));
+}
+
+std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog) {
+    TFileSaveDialog box(owner, dialog);
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = box.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return TSaveAnswer{files.first(), box.SelectedFilterIndex()};
+}
+
+} // namespace tracinor

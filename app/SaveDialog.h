@@ -1,0 +1,75 @@
+#pragma once
+// The two save dialogs of the main window: their settings, the file types they offer, and the
+// desktop's file dialog that shows them.
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "app/CenteredMessage.h"
+#include "app/formats/SaveFormats.h"
+
+namespace tracinor {
+
+// One save dialog object (`SaveDialogFICHIERS` or `SaveDialogFICHIERSBIS`); it lives as long as
+// the main window and remembers the type of its last confirmed save.
+class TSaveDialog {
+public:
+    // `page` is a table page (1 to 3 for the four-column dialog, 4 for the dictionary's).
+    TSaveDialog(QString name, int page);
+
+    QString Name;
+    QString Title = QStringLiteral(" Enregistrer les valeurs");
+    QString FileName;    // preset by the command; a bare name
+    int FilterIndex = 1; // the type shown first, counted from 1
+    QString DefaultExt = QStringLiteral("*.pdf");
+
+    // The types in list order, as the command creates their filters.
+    const std::vector<SaveFileType>& Types() const { return SaveFileTypes(page_); }
+    int Page() const { return page_; }
+    // Descriptions as stored ("[*.CSV)", trailing blanks and all), and the matching patterns.
+    QStringList Descriptions() const;
+    QStringList Patterns() const;
+
+    // "~/Tracinor", or the user's home folder when it does not exist.
+    static QString InitialDir();
+
+private:
+    int page_;
+};
+
+// The name with the extension of the selected type appended when it has none.
+QString WithExtension(const QString& fileName, const QString& pattern);
+
+// The desktop's save dialog for a save dialog object: not resizable, no places bar, its type list
+// showing the descriptions as stored, the selected type's extension added to a bare name,
+// confirmation before replacing a file, and moved to owner + (146, 150) when shown.
+class TFileSaveDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    TFileSaveDialog(QWidget* owner, const TSaveDialog& settings);
+
+    // The type selected in the list, counted from 1.
+    int SelectedFilterIndex() const;
+    // The dialog's list of types as shown.
+    QStringList ShownTypes() const;
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* owner_;
+    QStringList patterns_;
+};
+
+// `SaveDialogFICHIERSShow`: the dialog's top-left corner at the owner's plus (146, 150).
+QPoint SaveDialogPlace(const QWidget& owner);
+
+// Shows the desktop's dialog modally; the answer, or nothing when cancelled.
+std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog);
+
+} // namespace tracinor

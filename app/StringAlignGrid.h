@@ -1,0 +1,77 @@
+#pragma once
+// The aligned string grid: one reference table on its page, drawn cell by cell, read-only.
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <string>
+
+#include "app/tables/ReferenceTables.h"
+
+namespace tracinor {
+
+// The main window's font: "MS Sans Serif", 8 points (11 pixels at 96 dots per inch), resolved
+// through fontconfig to whatever face the desktop substitutes for it.
+QFont WindowFont();
+
+// A fixed table in a grid of 17-pixel rows with one-pixel grid lines, a fixed header row and a
+// vertical scroll bar only. Every cell is drawn by DrawCell: tables 1 to 3 centred, the
+// dictionary flush left and at the top, clipped to the cell, "&" as an ordinary character.
+// Nothing can be edited, selected or focused visibly; clicks and keys change no text.
+class TStringAlignGrid : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // `table` is 1 to 4 (raises Error otherwise). The grid takes its fixed size from the table
+    // (StringGrid1 601 x 452, StringGrid2 601 x 457, StringGrid3 600 x 460, stringgrid4
+    // 600 x 452); the page places it (at 14, 56).
+    explicit TStringAlignGrid(int table, QWidget* parent = nullptr);
+
+    static constexpr int kRowHeight = 17;
+    static constexpr int kGridLineWidth = 1;
+    static constexpr int kFixedRows = 1;
+
+    int TableNumber() const { return table_.Number(); }
+    int ColCount() const { return table_.ColCount(); }
+    int RowCount() const { return table_.RowCount(); }
+    int ColWidth(int column) const; // 246, 110, 110, 110 or 175, 402
+    int RowHeight(int) const { return kRowHeight; }
+    const std::string& CellBytes(int column, int row) const { return table_.Cell(column, row); }
+    QString Cell(int column, int row) const; // the cell as Unicode
+
+    // The first data row shown under the header row (1 when not scrolled).
+    int TopRow() const;
+    void SetTopRow(int row);
+    // Data rows that fit wholly below the header row.
+    int VisibleDataRows() const;
+    // The cell's rectangle in viewport coordinates (empty when the row is scrolled away).
+    QRect CellRect(int column, int row) const;
+    // How DrawCell places a text in its cell.
+    Qt::Alignment CellAlignment() const;
+
+    // Every cell of every row followed by a tab, each line ended by CR LF, header row first;
+    // Windows-1252 texts as their Unicode characters.
+    QString ClipboardText() const;
+    // Empties the clipboard and gives it ClipboardText as plain text; reports nothing.
+    void CopyToClipboard() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Mouse presses stay in the grid (they neither select nor drag the window); the context
+    // menu request still goes to the page.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void DrawCell(QPainter& painter, int column, int row, const QRect& rect) const;
+    void UpdateScrollBar();
+
+    const ReferenceTable& table_;
+};
+
+} // namespace tracinor

@@ -1,0 +1,47 @@
+// The program entry: the application object, the main window, the two report templates, and the
+// message loop.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
+#include <ctime>
+
+#include "app/Programme.h"
+
+int main(int argc, char** argv) {
+    // The window is laid out in pixels and is not scaled with the screen's dots per inch.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tracinor"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(tracinor::kApplicationTitle));
+
+    // The desktop's own dialogs (file dialog buttons, folder names) in French where Qt's French
+    // translation is installed.
+    QTranslator qtFrench;
+    if (qtFrench.load(QStringLiteral("qtbase_fr"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtFrench);
+
+    tracinor::TProgramForm ProgramForm;
+    tracinor::TTableReports reports;
+    reports.ReportFiches.OnProcessMessages = reports.ReportFichesBis.OnProcessMessages = [] {
+        // Between detail bands: repaint, but take no clicks or keys while a run is going on.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    ProgramForm.Reports = &reports;
+
+    // TRACINOR_STARTUP_PROBE set: the wall-clock time of the first painted frame on stderr,
+    // for start-up measurements.
+    if (!qEnvironmentVariableIsEmpty("TRACINOR_STARTUP_PROBE"))
+        QObject::connect(&ProgramForm, &tracinor::TProgramForm::FirstPainted, [] {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::fprintf(stderr, "first-paint %lld.%03ld\n", static_cast<long long>(now.tv_sec),
+                         now.tv_nsec / 1000000);
+        });
+
+    ProgramForm.show();
+    ProgramForm.activateWindow();
+    return application.exec();
+}

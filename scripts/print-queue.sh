@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes a PDF printer the system's default print queue, for the printing tests: starts the CUPS
+# scheduler when it is not running and creates the queue "PDF" (CUPS-PDF). Jobs land as PDF files
+# in ~/PDF/ of the user who printed. Run as root; running it again changes nothing.
+set -euo pipefail
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "print-queue.sh: must run as root" >&2
+    exit 1
+fi
+for tool in cupsd lpadmin lpstat; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "print-queue.sh: $tool is missing (install the Debian packages cups and printer-driver-cups-pdf)" >&2
+        exit 1
+    fi
+done
+if [ ! -e /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ]; then
+    echo "print-queue.sh: the CUPS-PDF driver is missing (Debian package printer-driver-cups-pdf)" >&2
+    exit 1
+fi
+
+# lpstat -r answers 0 either way; its text tells.
+scheduler_running() { [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
+
+if ! scheduler_running; then
+    mkdir -p /run/cups
+    cupsd
+    for _ in $(seq 1 50); do
+        scheduler_running && break
+        sleep 0.2
+    done
+    if ! scheduler_running; then
+        echo "print-queue.sh: the CUPS scheduler did not start" >&2
+        exit 1
+    fi
+fi
+
+if ! lpstat -p PDF >/dev/null 2>&1; then
+    lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E
+fi
+# The queue turns the job's PDF into PostScript for CUPS-PDF; the cairo renderer keeps the text
+# of the page readable in the PDF that comes out (the default renderer loses its Unicode map).
+lpadmin -p PDF -o pdftops-renderer-default=pdftocairo
+if [ "$(lpstat -d 2>/dev/null)" != "system default destination: PDF" ]; then
+    lpadmin -d PDF
+fi
+cupsenable PDF >/dev/null 2>&1 || true
+cupsaccept PDF >/dev/null 2>&1 || true
+mkdir -p "$(getent passwd root | cut -d: -f6)/PDF"

@@ -1,0 +1,159 @@
+#pragma once
+// A main window whose dialogs answer from a script, whose printer is a counter and whose end is
+// a flag, for the window tests.
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Programme.h"
+#include "platform/Errors.h"
+#include "platform/OutputFile.h"
+
+namespace tracinor {
+
+// Answers the commands' dialogs from queues and records what they were asked.
+class ScriptedDialogs : public TUserDialogs {
+public:
+    struct Shown {
+        QString Text;
+        TMsgDlgType Type;
+        TMsgDlgButtons Buttons;
+    };
+    struct SaveShown {
+        QString Name;
+        QString Title;
+        QString FileName;
+        int FilterIndex;
+        QStringList Descriptions;
+    };
+
+    std::deque<int> Answers;                            // button per message; mrNo when empty
+    std::deque<std::optional<TSaveAnswer>> SaveAnswers; // cancelled when empty
+    std::vector<Shown> Messages;
+    std::vector<SaveShown> Saves;
+    std::vector<QString> Errors;
+
+    int Message(QWidget*, const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
+        Messages.push_back({text, type, buttons});
+        if (Answers.empty()) return type == TMsgDlgType::mtInformation ? mrOk : mrNo;
+        const int answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    std::optional<TSaveAnswer> Save(QWidget*, TSaveDialog& dialog) override {
+        Saves.push_back({dialog.Name, dialog.Title, dialog.FileName, dialog.FilterIndex,
+                         dialog.Descriptions()});
+        if (SaveAnswers.empty()) return std::nullopt;
+        auto answer = SaveAnswers.front();
+        SaveAnswers.pop_front();
+        return answer;
+    }
+    void Error(QWidget*, const QString& text) override { Errors.push_back(text); }
+
+    size_t Asked() const { return Messages.size() + Saves.size() + Errors.size(); }
+};
+
+// Counts the documents a print run begins.
+class CountingPrintDevice : public TRpPrintDevice {
+public:
+    CountingPrintDevice(bool available, int* documents)
+        : available_(available), documents_(documents) {}
+    bool Available() override { return available_; }
+    double LogicalDpiX() override { return 96; }
+    double LogicalDpiY() override { return 96; }
+    double PhysicalOffsetX() override { return 0; }
+    double PhysicalOffsetY() override { return 0; }
+    void BeginDoc(const std::string&, int) override { ++*documents_; }
+    void NewPage() override {}
+    void EndDoc() override {}
+    void Abort() override {}
+    TRpCanvas& Canvas() override { return canvas_; }
+
+private:
+    bool available_;
+    int* documents_;
+    TRpScreenCanvas canvas_;
+};
+
+// Writes every text line of a run to its file through an atomic output file; fails at the n-th
+// line when asked to.
+class LineFilter : public TRpExportFilter {
+public:
+    explicit LineFilter(const std::string& file, int failAt = -1)
+        : TRpExportFilter(file), failAt_(failAt) {}
+    void Start(int w, int h, const TRpFont& font) override {
+        out_ = std::make_unique<OutputFile>(FileName());
+        TRpExportFilter::Start(w, h, font);
+    }
+    void TextOut(double, double, const TRpFont&, TColor, TAlignment,
+                 const std::string& text) override {
+        if (++lines_ == failAt_) throw FileError("Write error: the disk is full");
+        out_->Write(text + "\r\n");
+    }
+    void Finish() override {
+        out_->Commit();
+        TRpExportFilter::Finish();
+    }
+
+private:
+    std::unique_ptr<OutputFile> out_;
+    int failAt_;
+    int lines_ = 0;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TProgramForm>();
+        form->Reports = &reports;
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        form->SetDialogs(std::move(scripted));
+        form->PrintDevice = [this](const QString& title) {
+            printTitles.push_back(title);
+            return std::make_unique<CountingPrintDevice>(printerInstalled, &printedDocuments);
+        };
+        form->Terminate = [this] { ++terminated; };
+        folder = std::filesystem::temp_directory_path() /
+                 ("tracinor-window-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        form.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    void ShowActive() {
+        form->show();
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TTableReports reports;
+    std::unique_ptr<TProgramForm> form;
+    ScriptedDialogs* dialogs = nullptr;
+    bool printerInstalled = true;
+    int printedDocuments = 0;
+    std::vector<QString> printTitles;
+    int terminated = 0;
+    std::filesystem::path folder;
+};
+
+} // namespace tracinor

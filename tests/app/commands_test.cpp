@@ -1,0 +1,430 @@
+// The table commands: Copier, Enregistrer, Imprimer, Quitter, with the dialogs answered by a
+// script, and the real message and save dialogs answered through their keys and fields.
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "WindowFixture.h"
+#include "platform/CodePages.h"
+
+namespace tracinor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+QString Clipboard() {
+    return QGuiApplication::clipboard()->text();
+}
+
+// The text "Copier" puts on the clipboard for a table, built from the table's cells.
+QString ExpectedCopy(int table) {
+    const ReferenceTable& t = Table(table);
+    std::string text;
+    for (int row = 0; row < t.RowCount(); ++row) {
+        for (int column = 0; column < t.ColCount(); ++column)
+            text += t.Cell(column, row) + "\t";
+        text += "\r\n";
+    }
+    return QString::fromStdString(Utf8FromCp1252(text));
+}
+
+TEST_F(WindowTest, CopierPutsTheWholeTableOnTheClipboard) {
+    struct CopyCase {
+        int page;
+        int lines;
+        const char* firstLine;
+    };
+    const CopyCase cases[] = {
+        {1, 39, "Param\u00E8tres\tEnfants\tHommes\tFemmes\t\r\n"},
+        {2, 8, "Param\u00E8tres\tEnfants\tHommes\tFemmes\t\r\n"},
+    };
+    for (const CopyCase& c : cases) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+        form->SetCurrentPage(c.page);
+        dialogs->Answers = {mrYes};
+        form->JLabel2Click();
+        ASSERT_EQ(dialogs->Messages.size(), 1u);
+        EXPECT_EQ(dialogs->Messages[0].Text, CopyQuestion());
+        EXPECT_EQ(dialogs->Messages[0].Type, TMsgDlgType::mtConfirmation);
+        EXPECT_EQ(dialogs->Messages[0].Buttons, mbYes | mbNo);
+        const QString text = Clipboard();
+        EXPECT_EQ(text.count(QStringLiteral("\r\n")), c.lines);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.firstLine)));
+        EXPECT_EQ(text, ExpectedCopy(c.page));
+        dialogs->Messages.clear();
+    }
+    // The blanks are kept: the single blank of table 1's children column, the trailing blanks.
+    form->SetCurrentPage(1);
+    dialogs->Answers = {mrYes};
+    form->JLabel2Click();
+    EXPECT_TRUE(Clipboard().contains(
+        QStringLiteral("Amplitude de l' onde R en VF\t \t< 21 mm\t< 21 mm\t\r\n")));
+    EXPECT_TRUE(Clipboard().contains(QStringLiteral("\t< 7 mm \t< 3 mm \t< 3 mm \t\r\n")));
+    EXPECT_TRUE(Clipboard().contains(QStringLiteral("Amplitude de l'  onde P en DII\t")));
+    form->SetCurrentPage(2);
+    dialogs->Answers = {mrYes};
+    form->JLabel2Click();
+    EXPECT_TRUE(
+        Clipboard().contains(QStringLiteral("Segment ST\t< 120 ms \t< 160 ms\t< 160 ms\t\r\n")));
+}
+
+TEST_F(WindowTest, TableCommandsDoNothingOnTheIndexAndAboutPages) {
+    for (int page : {0, 5}) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+        form->SetCurrentPage(page);
+        dialogs->Answers = {mrYes, mrYes, mrYes};
+        dialogs->SaveAnswers = {TSaveAnswer{QString::fromStdString((folder / "x").string()), 6}};
+        form->JLabel2Click();
+        form->JLabel3Click();
+        form->JLabel4Click();
+        EXPECT_EQ(dialogs->Asked(), 0u) << "page " << page;
+        EXPECT_EQ(Clipboard(), QStringLiteral("avant"));
+        EXPECT_EQ(printedDocuments, 0);
+        EXPECT_TRUE(Files().empty());
+        EXPECT_EQ(form->CurrentPage(), page);
+    }
+}
+
+TEST_F(WindowTest, NonLeavesEverythingUnchanged) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+    form->SetCurrentPage(2);
+    dialogs->Answers = {mrNo, mrNo, mrCancel};
+    form->JLabel2Click();          // Copier
+    form->JLabel4Click();          // Imprimer
+    form->JLabel8->SetColor(kRed); // under the pointer
+    form->JLabel8Click();          // Quitter, dialog closed another way
+    ASSERT_EQ(dialogs->Messages.size(), 3u);
+    EXPECT_EQ(dialogs->Messages[1].Text, PrintQuestion());
+    EXPECT_EQ(dialogs->Messages[2].Text, QuitQuestion());
+    EXPECT_EQ(Clipboard(), QStringLiteral("avant"));
+    EXPECT_EQ(printedDocuments, 0);
+    EXPECT_TRUE(printTitles.empty());
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(form->JLabel8->Color(), kMaroon) << "Quitter maroon after the refusal";
+    EXPECT_EQ(form->CurrentPage(), 2);
+
+    dialogs->Answers = {mrYes};
+    form->JLabel8Click();
+    EXPECT_EQ(terminated, 1);
+}
+
+TEST_F(WindowTest, ImprimerPrintsThePageTableOnTheDefaultPrinter) {
+    form->SetCurrentPage(4);
+    reports.Feed.RowCursor1 = reports.Feed.RowCursor2 = 7;
+    dialogs->Answers = {mrYes};
+    form->JLabel4Click();
+    EXPECT_EQ(printedDocuments, 1);
+    ASSERT_EQ(printTitles.size(), 1u);
+    EXPECT_EQ(printTitles[0], QStringLiteral(" Aper\u00E7u avant impression"));
+    EXPECT_EQ(reports.Feed.RowCursor1, 1) << "every cursor set to 1";
+    EXPECT_EQ(reports.Feed.RowCursor2, 1);
+    EXPECT_EQ(dialogs->Messages.size(), 1u) << "no message follows";
+    EXPECT_TRUE(dialogs->Errors.empty());
+
+    printerInstalled = false;
+    dialogs->Answers = {mrYes};
+    form->JLabel4Click();
+    EXPECT_EQ(printedDocuments, 1) << "no printer: nothing";
+    EXPECT_EQ(dialogs->Messages.size(), 2u) << "nothing shown after the question";
+    EXPECT_TRUE(dialogs->Errors.empty());
+}
+
+class SaveTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // The text type writes its lines; every other type is what this build offers.
+        form->CreateFilter = [this](const SaveFileType& type,
+                                    const std::string& file) -> std::unique_ptr<TRpExportFilter> {
+            createdFiles.push_back(file);
+            if (type.Pattern == "*.txt") return std::make_unique<LineFilter>(file, failAt);
+            if (!type.Available()) throw Error(kFormatNotAvailable);
+            return type.Create(file);
+        };
+    }
+    QString InFolder(const std::string& name) const {
+        return QString::fromStdString((folder / name).string());
+    }
+    int failAt = -1;
+    std::vector<std::string> createdFiles;
+};
+
+TEST_F(SaveTest, ScriptedSaveWritesTheFileAndShowsTheSuccessText) {
+    form->SetCurrentPage(2);
+    dialogs->SaveAnswers = {TSaveAnswer{InFolder("TRACINOR_Les intervalles"), 6}};
+    form->JLabel3Click();
+
+    ASSERT_EQ(dialogs->Saves.size(), 1u);
+    EXPECT_EQ(dialogs->Saves[0].Name, QStringLiteral("SaveDialogFICHIERS"));
+    EXPECT_EQ(dialogs->Saves[0].Title, QStringLiteral(" Enregistrer les valeurs"));
+    EXPECT_EQ(dialogs->Saves[0].FileName, QStringLiteral("TRACINOR_Les intervalles"));
+    EXPECT_EQ(dialogs->Saves[0].FilterIndex, 1) << "the first type at first opening";
+    EXPECT_EQ(Files(), std::vector<std::string>{"TRACINOR_Les intervalles.txt"});
+    const std::string written = ReadFile(folder / "TRACINOR_Les intervalles.txt");
+    EXPECT_NE(written.find("Intervalle QT corrig\xE9"), std::string::npos);
+    EXPECT_NE(written.find("Rapport QT/Qtc"), std::string::npos) << "every row, the last too";
+    ASSERT_TRUE(dialogs->Errors.empty()) << dialogs->Errors[0].toStdString();
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Text,
+              QStringLiteral("Le fichier TRACINOR_Les intervalles.txt a bien \u00E9t\u00E9 "
+                             "cr\u00E9\u00E9 !         "));
+    EXPECT_EQ(dialogs->Messages[0].Type, TMsgDlgType::mtInformation);
+    EXPECT_EQ(dialogs->Messages[0].Buttons, mbOK);
+
+    // The dialog remembers the type; the name goes back to the default.
+    dialogs->SaveAnswers = {std::nullopt};
+    form->JLabel3Click();
+    ASSERT_EQ(dialogs->Saves.size(), 2u);
+    EXPECT_EQ(dialogs->Saves[1].FilterIndex, 6);
+    EXPECT_EQ(dialogs->Saves[1].FileName, QStringLiteral("TRACINOR_Les intervalles"));
+    // The other dialog keeps its own.
+    form->SetCurrentPage(4);
+    form->JLabel3Click();
+    EXPECT_EQ(dialogs->Saves[2].Name, QStringLiteral("SaveDialogFICHIERSBIS"));
+    EXPECT_EQ(dialogs->Saves[2].FilterIndex, 1);
+    EXPECT_EQ(dialogs->Saves[2].FileName, QStringLiteral("TRACINOR_Le dictionnaire"));
+}
+
+TEST_F(SaveTest, ANameWithAnExtensionKeepsIt) {
+    form->SetCurrentPage(3);
+    dialogs->SaveAnswers = {TSaveAnswer{InFolder("indices.texte"), 6}};
+    form->JLabel3Click();
+    EXPECT_EQ(Files(), std::vector<std::string>{"indices.texte"});
+    EXPECT_EQ(dialogs->Messages.back().Text, SavedMessage(QStringLiteral("indices.texte")));
+}
+
+TEST_F(SaveTest, CancelledSaveWritesNothingAndShowsNothing) {
+    form->SetCurrentPage(1);
+    dialogs->SaveAnswers = {std::nullopt};
+    form->JLabel3Click();
+    EXPECT_EQ(dialogs->Saves.size(), 1u);
+    EXPECT_TRUE(dialogs->Messages.empty());
+    EXPECT_TRUE(dialogs->Errors.empty());
+    EXPECT_TRUE(createdFiles.empty());
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(SaveTest, ReadOnlyFolderShowsTheErrorAndNoSuccessMessage) {
+    // A folder this process cannot write into: a mode-0555 folder for an ordinary user; as root,
+    // who writes anywhere on disk, a folder of the process file system, where nobody can create
+    // a file.
+    fs::path readOnly = folder / "lecture-seule";
+    fs::create_directories(readOnly);
+    chmod(readOnly.c_str(), 0555);
+    if (access(readOnly.c_str(), W_OK) == 0) readOnly = "/proc/self";
+    form->SetCurrentPage(2);
+    dialogs->SaveAnswers = {
+        TSaveAnswer{QString::fromStdString((readOnly / "TRACINOR_Les intervalles").string()), 6}};
+    form->JLabel3Click();
+    chmod((folder / "lecture-seule").c_str(), 0755);
+    ASSERT_EQ(dialogs->Errors.size(), 1u);
+    EXPECT_TRUE(dialogs->Errors[0].contains(QStringLiteral("TRACINOR_Les intervalles.txt")))
+        << dialogs->Errors[0].toStdString();
+    EXPECT_TRUE(dialogs->Messages.empty()) << "no success message";
+    EXPECT_FALSE(fs::exists(readOnly / "TRACINOR_Les intervalles.txt"));
+
+    // The program goes on: the next save works.
+    dialogs->SaveAnswers = {TSaveAnswer{InFolder("TRACINOR_Les intervalles"), 6}};
+    form->JLabel3Click();
+    EXPECT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_TRUE(fs::exists(folder / "TRACINOR_Les intervalles.txt"));
+}
+
+TEST_F(SaveTest, AFailedRunKeepsTheExistingFileAndWritesNothing) {
+    {
+        std::ofstream old(folder / "TRACINOR_Les intervalles.txt", std::ios::binary);
+        old << "the previous save";
+    }
+    failAt = 12;
+    form->SetCurrentPage(2);
+    dialogs->SaveAnswers = {TSaveAnswer{InFolder("TRACINOR_Les intervalles"), 6}};
+    form->JLabel3Click();
+    ASSERT_EQ(dialogs->Errors.size(), 1u);
+    EXPECT_EQ(dialogs->Errors[0], QStringLiteral("Write error: the disk is full"));
+    EXPECT_TRUE(dialogs->Messages.empty());
+    EXPECT_EQ(Files(), std::vector<std::string>{"TRACINOR_Les intervalles.txt"})
+        << "no temporary file left";
+    EXPECT_EQ(ReadFile(folder / "TRACINOR_Les intervalles.txt"), "the previous save");
+    EXPECT_FALSE(reports.ReportFiches.Exporting());
+}
+
+TEST_F(SaveTest, ATypeWithoutItsFilterSaysSoAndWritesNothing) {
+    form->CreateFilter = CreateTypeFilter; // the build's own filters
+    form->SetCurrentPage(2);
+    dialogs->SaveAnswers = {TSaveAnswer{InFolder("TRACINOR_Les intervalles"), 1}}; // CSV
+    form->JLabel3Click();
+    if (FindSaveFileType(2, "csv")->Available()) {
+        EXPECT_TRUE(dialogs->Errors.empty());
+        EXPECT_EQ(Files(), std::vector<std::string>{"TRACINOR_Les intervalles.csv"});
+        EXPECT_EQ(dialogs->Messages.back().Text,
+                  SavedMessage(QStringLiteral("TRACINOR_Les intervalles.csv")));
+    } else {
+        ASSERT_EQ(dialogs->Errors.size(), 1u);
+        EXPECT_EQ(dialogs->Errors[0], QString::fromLatin1(kFormatNotAvailable));
+        EXPECT_TRUE(dialogs->Messages.empty());
+        EXPECT_TRUE(Files().empty());
+    }
+}
+
+TEST_F(SaveTest, TheDictionaryOffersFiveTypesAndTheTablesEight) {
+    const char* eight[] = {" Fichiers Comma Separated Values [*.CSV)",
+                           " Fichiers Microsoft Word (*.DOC)",
+                           " Fichiers HyperText Markup Language (*.HTML)  ",
+                           " Fichiers Acrobat Format (*.PDF)",
+                           " Fichiers Rich Text Format (*.RTF)",
+                           " Fichiers Texte (*.TXT)",
+                           " Fichiers Microsoft Excel (*.XLS)",
+                           " Fichiers Extensible Markup Language (*.XML)"};
+    QStringList tables;
+    for (const char* d : eight)
+        tables << QString::fromLatin1(d);
+    const QStringList dictionary = {tables[1], tables[2], tables[3], tables[4], tables[5]};
+    for (int page : {1, 2, 3, 4}) {
+        form->SetCurrentPage(page);
+        form->JLabel3Click();
+        EXPECT_EQ(dialogs->Saves.back().Descriptions, page == 4 ? dictionary : tables)
+            << "page " << page;
+    }
+    // The desktop's dialog shows the same lists.
+    EXPECT_EQ(TFileSaveDialog(form.get(), form->SaveDialogFICHIERS).ShownTypes(), tables);
+    EXPECT_EQ(TFileSaveDialog(form.get(), form->SaveDialogFICHIERSBIS).ShownTypes(), dictionary);
+}
+
+// Runs `check` on the modal dialog once it is up.
+void WhenModalShown(const std::function<void(QWidget*)>& check) {
+    QTimer::singleShot(0, [check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            QTimer::singleShot(20, [check] { check(QApplication::activeModalWidget()); });
+            return;
+        }
+        check(modal);
+    });
+}
+
+TEST_F(WindowTest, TheDesktopSaveDialogAsTheCommandsShowIt) {
+    ShowActive();
+    form->move(100, 80);
+    TSaveDialog& settings = form->SaveDialogFICHIERS;
+    settings.FileName = QStringLiteral("TRACINOR_Les intervalles");
+    QString title, typed;
+    QPoint place;
+    bool placesShown = true, resizable = true;
+    WhenModalShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TFileSaveDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        place = dialog->frameGeometry().topLeft();
+        resizable = dialog->minimumSize() != dialog->maximumSize();
+        if (QWidget* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+            placesShown = places->isVisible();
+        else
+            placesShown = false;
+        typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        types->setCurrentIndex(5); // texte
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QString::fromStdString((folder / "essai").string()));
+        dialog->accept();
+    });
+    const std::optional<TSaveAnswer> answer = ExecuteSaveDialog(form.get(), settings);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(title, QStringLiteral(" Enregistrer les valeurs"));
+    EXPECT_EQ(typed, QStringLiteral("TRACINOR_Les intervalles"));
+    EXPECT_EQ(place, SaveDialogPlace(*form));
+    EXPECT_EQ(place, form->frameGeometry().topLeft() + QPoint(146, 150));
+    EXPECT_FALSE(placesShown);
+    EXPECT_FALSE(resizable);
+    EXPECT_EQ(answer->FilterIndex, 6);
+    EXPECT_EQ(answer->FileName, QString::fromStdString((folder / "essai.txt").string()))
+        << "the selected type's extension added to a bare name";
+
+    // Next time the remembered type is selected first.
+    settings.FilterIndex = 6;
+    int selected = 0;
+    WhenModalShown([&](QWidget* modal) {
+        selected = qobject_cast<TFileSaveDialog*>(modal)->SelectedFilterIndex();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_FALSE(ExecuteSaveDialog(form.get(), settings).has_value()) << "cancelled";
+    EXPECT_EQ(selected, 6);
+}
+
+TEST(SaveDialogFolder, StartsInTracinorUnderHomeOrHome) {
+    const QString home = QDir::homePath();
+    const bool hasFolder = QFileInfo(home + QStringLiteral("/Tracinor")).isDir();
+    EXPECT_EQ(TSaveDialog::InitialDir(), hasFolder ? home + QStringLiteral("/Tracinor") : home);
+}
+
+TEST_F(WindowTest, TheDesktopMessageDialogs) {
+    ShowActive();
+    auto confirm =
+        CreateMessageDialog(form.get(), QuitQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo);
+    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Confirmation"));
+    EXPECT_EQ(confirm->icon(), QMessageBox::Question);
+    EXPECT_EQ(confirm->text(), QuitQuestion());
+    ASSERT_NE(confirm->defaultButton(), nullptr);
+    EXPECT_EQ(confirm->defaultButton()->text(), QStringLiteral("&Oui"));
+    ASSERT_NE(confirm->escapeButton(), nullptr);
+    EXPECT_EQ(confirm->escapeButton()->text(), QStringLiteral("&Non"));
+    EXPECT_EQ(confirm->buttons().size(), 2);
+
+    auto info = CreateMessageDialog(form.get(), SavedMessage(QStringLiteral("a.txt")),
+                                    TMsgDlgType::mtInformation, mbOK);
+    EXPECT_EQ(info->windowTitle(), QStringLiteral("Information"));
+    EXPECT_EQ(info->icon(), QMessageBox::Information);
+    ASSERT_EQ(info->buttons().size(), 1);
+    EXPECT_EQ(info->buttons()[0]->text(), QStringLiteral("OK"));
+
+    auto error =
+        CreateMessageDialog(form.get(), QStringLiteral("Disque plein"), TMsgDlgType::mtError, mbOK);
+    EXPECT_EQ(error->windowTitle(), QStringLiteral("TRACINOR 1.0"));
+    EXPECT_EQ(error->icon(), QMessageBox::Critical);
+
+    // Escape answers Non; Return answers the default, Oui; the dialog is centred on the window.
+    QPoint centre;
+    WhenModalShown([&](QWidget* modal) {
+        centre = modal->frameGeometry().center();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ExecCentered(form.get(), *confirm), mrNo);
+    EXPECT_LE((centre - form->frameGeometry().center()).manhattanLength(), 2);
+    auto again =
+        CreateMessageDialog(form.get(), QuitQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo);
+    WhenModalShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    EXPECT_EQ(ExecCentered(form.get(), *again), mrYes);
+}
+
+TEST_F(WindowTest, EscapeToTheRealQuitQuestionKeepsTheProgram) {
+    ShowActive();
+    form->SetDialogs(std::make_unique<TQtDialogs>());
+    form->JLabel8->SetColor(kRed);
+    QString asked;
+    WhenModalShown([&](QWidget* modal) {
+        asked = qobject_cast<QMessageBox*>(modal)->text();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    form->JLabel8Click();
+    EXPECT_EQ(asked, QuitQuestion());
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(form->JLabel8->Color(), kMaroon);
+}
+
+} // namespace
+} // namespace tracinor

@@ -1,0 +1,77 @@
+// The snapping arithmetic of the window's dragging.
+#include <gtest/gtest.h>
+
+#include "app/Magnetic.h"
+
+namespace tracinor {
+namespace {
+
+const TSnapRect kScreen{0, 0, 1280, 1024};
+const TSnapRect kBottomTaskbar{0, 984, 1280, 1024}; // 40 pixels high
+
+struct SnapCase {
+    const char* what;
+    QPoint proposed;
+    std::optional<TSnapRect> taskbar;
+    QPoint expected;
+};
+
+class MagneticPositions : public ::testing::TestWithParam<SnapCase> {};
+
+TEST_P(MagneticPositions, LandsWhereTheRulesSay) {
+    const SnapCase& c = GetParam();
+    EXPECT_EQ(MagneticPosition(c.proposed, 800, 600, kScreen, c.taskbar, 10), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window800x600, MagneticPositions,
+    ::testing::Values(
+        SnapCase{"free in the middle", {200, 150}, std::nullopt, {200, 150}},
+        SnapCase{"9 pixels from the left edge snaps to 0", {9, 150}, std::nullopt, {0, 150}},
+        SnapCase{"10 pixels from the left edge stays", {10, 150}, std::nullopt, {10, 150}},
+        SnapCase{
+            "dragged past the left edge stays on the screen", {-250, 150}, std::nullopt, {0, 150}},
+        SnapCase{"near the right edge snaps to it", {475, 150}, std::nullopt, {480, 150}},
+        SnapCase{"past the right edge stays on the screen", {700, 150}, std::nullopt, {480, 150}},
+        SnapCase{"10 from the right edge stays", {470, 150}, std::nullopt, {470, 150}},
+        SnapCase{"near the top snaps", {200, 5}, std::nullopt, {200, 0}},
+        SnapCase{"past the bottom stays on the screen", {200, 900}, std::nullopt, {200, 424}},
+        SnapCase{
+            "bottom 9 above the taskbar's top lands on it", {200, 375}, kBottomTaskbar, {200, 384}},
+        SnapCase{
+            "bottom 9 below the taskbar's top lands on it", {200, 393}, kBottomTaskbar, {200, 384}},
+        SnapCase{"bottom 10 from the taskbar stays", {200, 374}, kBottomTaskbar, {200, 374}},
+        SnapCase{
+            "near a left taskbar's right edge", {64, 150}, TSnapRect{0, 0, 60, 1024}, {60, 150}},
+        SnapCase{"right side near a right taskbar's left edge",
+                 {425, 150},
+                 TSnapRect{1220, 0, 1280, 1024},
+                 {420, 150}},
+        SnapCase{"top near a top taskbar's bottom edge",
+                 {200, 35},
+                 TSnapRect{0, 0, 1280, 30},
+                 {200, 30}}));
+
+TEST(MagneticScreens, ASecondScreenSnapsToItsOwnEdges) {
+    const TSnapRect right{1280, 0, 2560, 1024};
+    EXPECT_EQ(MagneticPosition({1285, 300}, 800, 600, right, std::nullopt), QPoint(1280, 300));
+    EXPECT_EQ(MagneticPosition({2000, 300}, 800, 600, right, std::nullopt), QPoint(1760, 300));
+}
+
+TEST(MagneticTaskbar, IsTheScreenOutsideTheAvailableArea) {
+    const QRect screen(0, 0, 1280, 1024);
+    EXPECT_FALSE(TaskbarOf(screen, screen).has_value());
+    const auto bottom = TaskbarOf(screen, QRect(0, 0, 1280, 984));
+    ASSERT_TRUE(bottom.has_value());
+    EXPECT_EQ(bottom->Top, 984);
+    EXPECT_EQ(bottom->Bottom, 1024);
+    EXPECT_EQ(bottom->Left, 0);
+    EXPECT_EQ(bottom->Right, 1280);
+    const auto left = TaskbarOf(screen, QRect(48, 0, 1232, 1024));
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->Right, 48);
+    EXPECT_EQ(left->Left, 0);
+}
+
+} // namespace
+} // namespace tracinor

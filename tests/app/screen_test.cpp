@@ -1,0 +1,166 @@
+// The window program on a real X server (Xvfb): screenshots of the layout, and clicks through
+// xdotool, as a user sees them.
+#include <QColor>
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Installed(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool Near(QColor a, QColor b, int tolerance = 24) {
+    return std::abs(a.red() - b.red()) < tolerance && std::abs(a.green() - b.green()) < tolerance &&
+           std::abs(a.blue() - b.blue()) < tolerance;
+}
+
+const QColor kMaroon(128, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+
+class Screen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (const char* tool : {"xvfb-run", "xdotool", "import", "xauth"})
+            if (!Installed(tool))
+                failure_ = std::string(tool) +
+                           " is not installed (scripts/setup.sh installs xvfb, xauth, xdotool "
+                           "and imagemagick)";
+        const std::string program = TRACINOR_BINARY_DIR "/app/tracinor";
+        if (failure_.empty() && !fs::exists(program))
+            failure_ = "the window program " + program + " is not built";
+        if (!failure_.empty()) return;
+        folder_ = fs::temp_directory_path() / ("tracinor-screen-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        // A display number of its own, so the screen checks of parallel test processes do not
+        // race for the same one; -a moves on to the next free number.
+        const std::string display = std::to_string(100 + getpid() % 800);
+        const std::string command = "env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a -n " + display +
+                                    " -s '-screen 0 1024x768x24' " +
+                                    std::string(TRACINOR_SOURCE_DIR) +
+                                    "/tests/app/screen_check.sh " + program + " " +
+                                    folder_.string() + " 2>" + (folder_ / "run.log").string();
+        const int status = std::system(command.c_str());
+        if (status != 0) {
+            std::ifstream log(folder_ / "run.log");
+            failure_ = "the screen check failed (" + std::to_string(status) +
+                       "): " + std::string(std::istreambuf_iterator<char>(log), {});
+            return;
+        }
+        std::ifstream geometry(folder_ / "geometry");
+        geometry >> x_ >> y_ >> width_ >> height_;
+    }
+    static void TearDownTestSuite() {
+        if (!std::getenv("TRACINOR_KEEP_SCREENSHOTS")) fs::remove_all(folder_);
+    }
+    void SetUp() override { ASSERT_TRUE(failure_.empty()) << failure_; }
+
+    // A screenshot, and its pixel at window coordinates.
+    static QImage Shot(const char* name) {
+        QImage image(QString::fromStdString((folder_ / name).string()));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image;
+    }
+    static QColor At(const QImage& shot, int x, int y) {
+        return QColor(shot.pixel(x_ + x, y_ + y));
+    }
+    // Whether some pixel of a window rectangle is near a colour.
+    static bool Shows(const QImage& shot, QRect area, QColor colour) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (Near(At(shot, x, y), colour, 40)) return true;
+        return false;
+    }
+
+    static inline std::string failure_;
+    static inline fs::path folder_;
+    static inline int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+};
+
+TEST_F(Screen, TheWindowIsCentredFramelessAndShowsTheIndexPage) {
+    EXPECT_EQ(width_, 800);
+    EXPECT_EQ(height_, 600);
+    EXPECT_EQ(x_, (1024 - 800) / 2);
+    EXPECT_EQ(y_, (768 - 600) / 2);
+    const QImage shot = Shot("start.png");
+    // The one-pixel black frame along the edge, the strips inside it.
+    EXPECT_TRUE(Near(At(shot, 0, 300), kBlack));
+    EXPECT_TRUE(Near(At(shot, 1, 300), kMaroon)) << "left strip inside the frame";
+    EXPECT_TRUE(Near(At(shot, 799, 300), kBlack));
+    EXPECT_TRUE(Near(At(shot, 798, 300), kMaroon)) << "right strip inside the frame";
+    EXPECT_TRUE(Near(At(shot, 400, 0), kBlack));
+    EXPECT_TRUE(Near(At(shot, 400, 1), kWhite));
+    EXPECT_TRUE(Near(At(shot, 400, 599), kBlack));
+    EXPECT_TRUE(Near(At(shot, 20, 100), kMaroon));
+    EXPECT_TRUE(Near(At(shot, 162, 300), kWhite)) << "the white band of the left strip";
+    EXPECT_TRUE(Near(At(shot, 775, 300), kWhite)) << "the white band of the right strip";
+    // The sidebar: "Index" red, the others maroon, white captions.
+    EXPECT_TRUE(Near(At(shot, 6, 188), kRed));
+    for (int top : {208, 240, 272, 304, 336, 368, 400})
+        EXPECT_TRUE(Near(At(shot, 6, top + 12), kMaroon)) << "label at " << top;
+    EXPECT_TRUE(Shows(shot, QRect(40, 180, 60, 14), kWhite)) << "caption of Index";
+    // The index page: banner, diagram and the three links.
+    EXPECT_TRUE(Shows(shot, QRect(152 + 83, 16 + 24, 463, 71), QColor(232, 106, 90)));
+    EXPECT_TRUE(Shows(shot, QRect(152 + 163, 16 + 112, 303, 300), kBlack)) << "ECG trace";
+    for (int top : {424, 456, 488})
+        EXPECT_TRUE(Near(At(shot, 152 + 78, 16 + top + 12), kMaroon)) << "link at " << top;
+    EXPECT_TRUE(Near(At(shot, 152 + 20, 16 + 28), kWhite)) << "no title label on the index";
+}
+
+TEST_F(Screen, ALabelUnderThePointerTurnsRed) {
+    const QImage shot = Shot("hover.png");
+    EXPECT_TRUE(Near(At(shot, 6, 220), kRed)) << "Copier";
+    EXPECT_TRUE(Near(At(shot, 6, 252), kMaroon)) << "Enregistrer";
+}
+
+TEST_F(Screen, DraggedNearTheLeftEdgeTheWindowSnapsToIt) {
+    std::ifstream dragged(folder_ / "dragged");
+    const std::string geometry(std::istreambuf_iterator<char>(dragged), {});
+    EXPECT_NE(geometry.find("X=0\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Y=" + std::to_string(y_) + "\n"), std::string::npos) << geometry;
+}
+
+TEST_F(Screen, F1OpensTheHelpWindowFromTheProgramFolder) {
+    std::ifstream help(folder_ / "help");
+    const std::string geometry(std::istreambuf_iterator<char>(help), {});
+    ASSERT_NE(geometry.find("WIDTH="), std::string::npos) << "no help window after F1";
+    // The main topic's links (blue) show: the pages were found beside the program, though it
+    // was started from another folder.
+    const QImage shot = Shot("help.png");
+    bool links = false;
+    for (int y = 0; y < shot.height() && !links; ++y)
+        for (int x = 0; x < shot.width() && !links; ++x)
+            links = Near(QColor(shot.pixel(x, y)), QColor(0, 0, 255), 40);
+    EXPECT_TRUE(links);
+}
+
+TEST_F(Screen, ClickingLesIndicesShowsPage3AndTurnsIndexMaroon) {
+    const QImage shot = Shot("indices.png");
+    EXPECT_TRUE(Near(At(shot, 6, 188), kMaroon)) << "Index";
+    EXPECT_TRUE(Near(At(shot, 152 + 20, 16 + 28), kMaroon)) << "the title label of page 3";
+    EXPECT_TRUE(Shows(shot, QRect(152 + 250, 16 + 20, 120, 14), kWhite)) << "its caption";
+    // The grid below it, white, with its text.
+    EXPECT_TRUE(Near(At(shot, 152 + 14 + 300, 16 + 56 + 200), kWhite));
+    EXPECT_TRUE(Shows(shot, QRect(152 + 20, 16 + 60, 240, 60), kBlack)) << "grid text";
+}
+
+TEST_F(Screen, ClickingDictionnaireAndMovingAwayLeavesItRed) {
+    const QImage shot = Shot("dictionnaire.png");
+    EXPECT_TRUE(Near(At(shot, 6, 316), kRed)) << "Dictionnaire";
+    EXPECT_TRUE(Near(At(shot, 6, 188), kMaroon)) << "Index";
+    EXPECT_TRUE(Near(At(shot, 6, 348), kMaroon)) << "A propos";
+    EXPECT_TRUE(Near(At(shot, 152 + 20, 16 + 28), kMaroon)) << "the dictionary's title label";
+}
+
+} // namespace
