@@ -16,6 +16,8 @@ packages=(
   qpdf poppler-utils ghostscript ncompress libxml2-utils libreoffice-calc libreoffice-writer chromium
   # the window and printing under test: a virtual display and a PDF printer queue
   xvfb xauth xdotool imagemagick cups cups-client printer-driver-cups-pdf
+  # French texts of the dialogs Qt supplies (file dialog buttons)
+  qt6-translations-l10n
 )
 
 missing=()
