@@ -14,7 +14,7 @@
 
 #include "app/Programme.h"
 #include "platform/Errors.h"
-#include "platform/OutputFile.h"
+#include "tests/support/LineFilter.h"
 
 namespace tracinor {
 
@@ -80,32 +80,6 @@ private:
     bool available_;
     int* documents_;
     TRpScreenCanvas canvas_;
-};
-
-// Writes every text line of a run to its file through an atomic output file; fails at the n-th
-// line when asked to.
-class LineFilter : public TRpExportFilter {
-public:
-    explicit LineFilter(const std::string& file, int failAt = -1)
-        : TRpExportFilter(file), failAt_(failAt) {}
-    void Start(int w, int h, const TRpFont& font) override {
-        out_ = std::make_unique<OutputFile>(FileName());
-        TRpExportFilter::Start(w, h, font);
-    }
-    void TextOut(double, double, const TRpFont&, TColor, TAlignment,
-                 const std::string& text) override {
-        if (++lines_ == failAt_) throw FileError("Write error: the disk is full");
-        out_->Write(text + "\r\n");
-    }
-    void Finish() override {
-        out_->Commit();
-        TRpExportFilter::Finish();
-    }
-
-private:
-    std::unique_ptr<OutputFile> out_;
-    int failAt_;
-    int lines_ = 0;
 };
 
 class WindowTest : public ::testing::Test {

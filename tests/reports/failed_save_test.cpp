@@ -7,35 +7,12 @@
 #include "platform/Errors.h"
 #include "platform/OutputFile.h"
 #include "reports/RowFeed.h"
+#include "tests/support/LineFilter.h"
 
 namespace tracinor {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes every text line to its file, as the text filters do; fails at the n-th line.
-class LineFilter : public TRpExportFilter {
-public:
-    LineFilter(const std::string& file, int failAt) : TRpExportFilter(file), failAt_(failAt) {}
-    void Start(int w, int h, const TRpFont& font) override {
-        out_ = std::make_unique<OutputFile>(FileName());
-        TRpExportFilter::Start(w, h, font);
-    }
-    void TextOut(double, double, const TRpFont&, TColor, TAlignment,
-                 const std::string& text) override {
-        if (++lines_ == failAt_) throw FileError("Write error: the disk is full");
-        out_->Write(text + "\r\n");
-    }
-    void Finish() override {
-        out_->Commit();
-        TRpExportFilter::Finish();
-    }
-
-private:
-    std::unique_ptr<OutputFile> out_;
-    int failAt_;
-    int lines_ = 0;
-};
 
 class FailedSave : public ::testing::Test {
 protected:
