@@ -182,17 +182,18 @@ TEST(Readers, QuotedEscapedAndNumberCellsReadBackByRealReaders) {
         filter.Finish();
         RegionalSettings::SetCurrent(saved);
     }
-    ConvertWithLibreOffice({folder / "n.xls"}, "csv:Text - txt - csv (StarCalc):44,34,76,1",
+    // Semicolons between fields and every text cell quoted: a number cell is the one unquoted.
+    ConvertWithLibreOffice({folder / "n.xls"}, "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true",
                            folder.Path());
     const std::vector<std::string> rows = Lines(ReadFile(folder / "n.csv"));
     ASSERT_EQ(rows.size(), 5u);
     // Numbers: Calc writes them in its own format, so compare their values.
     const double numbers[] = {12.5, 1250.5, -3};
     for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].find('"'), std::string::npos) << rows[i] << " read as a label";
         std::string shown = rows[i];
         std::replace(shown.begin(), shown.end(), ',', '.');
         EXPECT_EQ(std::strtod(shown.c_str(), nullptr), numbers[i]) << rows[i];
-        EXPECT_EQ(rows[i].find('"'), std::string::npos) << rows[i] << " read as a label";
     }
     EXPECT_EQ(CsvFields(rows[3]), std::vector<std::string>{"< 2,5 mm"});
     EXPECT_EQ(CsvFields(rows[4]), std::vector<std::string>{std::string(255, 'a')});
