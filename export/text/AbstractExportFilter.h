@@ -34,8 +34,8 @@ public:
     void AddPosition(double x);
     void EndUpdate();
     // The number of the first entry (in list order) within the latitude of x. When none is, the
-    // entry that absorbed x by rounding gives its number, so no collected position is left
-    // without one; 0 for a position that was never collected.
+    // entry whose position rounds as x does gives its number, so no collected position is left
+    // without one; 0 when no entry is within the latitude or rounds as x does.
     int GetPosition(double x) const;
 
     const std::vector<TRpPositionEntry>& Entries() const { return entries_; }

@@ -129,3 +129,95 @@ TEST(Readers, WriterReadsEveryCellOfEveryRtfAndDocFile) {
 
 } // namespace
 } // namespace tracinor
+
+namespace tracinor {
+namespace {
+
+using namespace testing_text;
+
+// Texts that only survive when the filters quote or escape them: Python's csv module, Calc and
+// Writer must read each back exactly as it was sent.
+TEST(Readers, QuotedEscapedAndNumberCellsReadBackByRealReaders) {
+    ASSERT_TRUE(HaveProgram("python3")) << "python3 is not installed: run scripts/setup.sh";
+    TempFolder folder;
+    const TRpFont font;
+
+    // CSV: quotes, separators and a lone quote inside fields.
+    const std::vector<std::string> csvTexts = {"dit \"oui\"", "a,b",    "\"",
+                                               "\"\"",        "fin \"", "\xE9t\xE9"};
+    {
+        TRpCommaSeparatedFilter filter((folder / "q.csv").string());
+        filter.Start(2100, 2970, font);
+        filter.EndPage();
+        filter.NewPage();
+        for (size_t i = 0; i < csvTexts.size(); ++i)
+            filter.TextOut(300 + 300 * static_cast<double>(i % 3), 100 + 100 * (i / 3), font,
+                           clWhite, taCenter, csvTexts[i]);
+        filter.EndPage();
+        filter.Finish();
+    }
+    const fs::path cells = folder / "q.cells";
+    ASSERT_EQ(Shell("python3 -c \"import csv,sys\n"
+                    "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
+                    "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
+                    "  out.write('\\\\x1f'.join(row)+'\\\\n')\n\" '" +
+                    (folder / "q.csv").string() + "' '" + cells.string() + "'"),
+              0);
+    EXPECT_EQ(ReadFile(cells), csvTexts[0] + "\x1f" + csvTexts[1] + "\x1f" + csvTexts[2] + "\n" +
+                                   csvTexts[3] + "\x1f" + csvTexts[4] + "\x1f" + csvTexts[5] +
+                                   "\n");
+
+    // Excel: number cells under French settings, a label cut at 255 characters.
+    {
+        const RegionalSettings saved = RegionalSettings::Current();
+        RegionalSettings::SetCurrent(RegionalSettings::French());
+        TRpXLSFilter filter((folder / "n.xls").string());
+        filter.Start(2100, 2970, font);
+        filter.EndPage();
+        filter.NewPage();
+        const std::string texts[] = {"12,5", "1 250,5", "-3", "< 2,5 mm", std::string(300, 'a')};
+        for (int i = 0; i < 5; ++i)
+            filter.TextOut(300, 100 + 100 * i, font, clWhite, taCenter, texts[i]);
+        filter.EndPage();
+        filter.Finish();
+        RegionalSettings::SetCurrent(saved);
+    }
+    // Semicolons between fields and every text cell quoted: a number cell is the one unquoted.
+    ConvertWithLibreOffice({folder / "n.xls"}, "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true",
+                           folder.Path());
+    const std::vector<std::string> rows = Lines(ReadFile(folder / "n.csv"));
+    ASSERT_EQ(rows.size(), 5u);
+    // Numbers: Calc writes them in its own format, so compare their values.
+    const double numbers[] = {12.5, 1250.5, -3};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].find('"'), std::string::npos) << rows[i] << " read as a label";
+        std::string shown = rows[i];
+        std::replace(shown.begin(), shown.end(), ',', '.');
+        EXPECT_EQ(std::strtod(shown.c_str(), nullptr), numbers[i]) << rows[i];
+    }
+    EXPECT_EQ(CsvFields(rows[3]), std::vector<std::string>{"< 2,5 mm"});
+    EXPECT_EQ(CsvFields(rows[4]), std::vector<std::string>{std::string(255, 'a')});
+
+    // RTF: backslash and braces escaped; a bold, underlined, coloured run.
+    {
+        TRpRTFExportFilter filter((folder / "e.rtf").string());
+        filter.Start(2100, 2970, font);
+        filter.EndPage();
+        filter.NewPage();
+        TRpFont styled = font;
+        styled.Style = fsBold | fsUnderline;
+        styled.Color = clRed;
+        filter.TextOut(300, 400, styled, clWhite, taLeftJustify, "a\\b{c}");
+        filter.TextOut(900, 400, font, clWhite, taLeftJustify, "{\xE9t\xE9}\\");
+        filter.EndPage();
+        filter.Finish();
+    }
+    ConvertWithLibreOffice({folder / "e.rtf"}, "txt:Text (encoded):UTF8", folder.Path());
+    const std::vector<std::string> lines = Lines(ReadFile(folder / "e.txt"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\ta\\b{c}\t{\xC3\xA9t\xC3\xA9}\\"),
+              lines.end())
+        << ReadFile(folder / "e.txt");
+}
+
+} // namespace
+} // namespace tracinor
