@@ -94,11 +94,21 @@ TEST_F(PdfReaders, QpdfFindsNoErrorOrWarning) {
 TEST_F(PdfReaders, GhostscriptReadsEveryFileSilently) {
     ASSERT_TRUE(HasReader("gs", "ghostscript"));
     for (int page = 1; page <= 4; ++page) {
-        const CommandResult r = RunCommand(
-            "timeout 60 gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + Quoted(File(page)));
+        const CommandResult r = GhostscriptRead(File(page));
         EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output, "") << "table " << page;
+        EXPECT_NE(r.output.find("Processing pages 1 through "), std::string::npos) << r.output;
+        EXPECT_EQ(GhostscriptComplaints(r.output), "") << "table " << page;
     }
+    // The check sees what Ghostscript repairs: the same file with its startxref moved.
+    const ByteStream bytes = ReadFile(File(1));
+    std::string damaged(bytes.begin(), bytes.end());
+    const size_t at = damaged.rfind("startxref\r\n");
+    ASSERT_NE(at, std::string::npos);
+    damaged.replace(at + 11, 1, damaged[at + 11] == '1' ? "2" : "1");
+    TempFolder folder;
+    const auto copy = folder / "damaged.pdf";
+    std::ofstream(copy, std::ios::binary) << damaged;
+    EXPECT_NE(GhostscriptComplaints(GhostscriptRead(copy).output), "");
 }
 
 // Every line of text the run sent, accents included, comes back out of the file.
@@ -290,9 +300,9 @@ TEST(PdfReadersOfShapes, EveryShapeKindAndEscapedTextRead) {
     CommandResult r = RunCommand("timeout 60 qpdf --check " + Quoted(file));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
-    r = RunCommand("timeout 60 gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + Quoted(file));
+    r = GhostscriptRead(file);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(GhostscriptComplaints(r.output), "") << r.output;
     r = RunCommand("timeout 60 pdftotext -raw -enc UTF-8 " + Quoted(file) + " -");
     EXPECT_NE(r.output.find("(a\\b) \xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), std::string::npos)
         << r.output;
