@@ -111,14 +111,19 @@ TEST_F(PdfReaders, GhostscriptReadsEveryFileSilently) {
     EXPECT_NE(GhostscriptComplaints(GhostscriptRead(copy).output), "");
 }
 
-// Every line of text the run sent, accents included, comes back out of the file.
+// Every line of text the run sent, accents included, comes back out of the file, and poppler
+// reports no syntax error or warning on the way (its reports are all the command prints).
 TEST_F(PdfReaders, PdftotextGivesEveryTextOfEveryTable) {
     ASSERT_TRUE(HasReader("pdftotext", "poppler-utils"));
+    TempFolder folder;
     for (int page = 1; page <= 4; ++page) {
-        const CommandResult r =
-            RunCommand("timeout 60 pdftotext -raw -enc UTF-8 " + Quoted(File(page)) + " -");
+        const auto extracted = folder / ("table" + std::to_string(page) + ".txt");
+        const CommandResult r = RunCommand("timeout 60 pdftotext -raw -enc UTF-8 " +
+                                           Quoted(File(page)) + " " + Quoted(extracted));
         ASSERT_EQ(r.status, 0) << r.output;
-        const std::string text = Collapsed(r.output);
+        EXPECT_EQ(r.output, "") << "table " << page;
+        const ByteStream bytes = ReadFile(extracted);
+        const std::string text = Collapsed(std::string(bytes.begin(), bytes.end()));
         ASSERT_GT(Texts(page).size(), 10u);
         for (const std::string& line : Texts(page)) {
             const std::string wanted = Collapsed(Utf8FromCp1252(line));
@@ -200,6 +205,7 @@ TEST_F(PdfReaders, PdftoppmRendersTheLogoInPlace) {
     const CommandResult r =
         RunCommand("timeout 60 pdftoppm -r 96 -f 1 -l 1 " + Quoted(File(2)) + " " + Quoted(prefix));
     ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "") << "poppler reports a problem while rendering";
     const ByteStream ppm = ReadFile(folder / "page-1.ppm");
     ASSERT_GT(ppm.size(), 20u);
     std::istringstream header(std::string(ppm.begin(), ppm.begin() + 20));
