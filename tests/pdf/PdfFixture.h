@@ -98,6 +98,32 @@ inline ::testing::AssertionResult HasReader(const std::string& program,
                                          << package << " (scripts/setup.sh does)";
 }
 
+// Ghostscript's reading of a file. It runs without -q, which would also silence its reports of
+// the errors it repaired or ignored.
+inline CommandResult GhostscriptRead(const std::filesystem::path& file) {
+    return RunCommand("timeout 60 gs -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" +
+                      file.string() + "'");
+}
+
+// The lines of Ghostscript's output that report an error or a warning; empty for a clean read.
+inline std::string GhostscriptComplaints(const std::string& output) {
+    std::string complaints;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(start, end - start);
+        for (const char* mark : {"****", "rror", "arning"}) {
+            if (line.find(mark) != std::string::npos) {
+                complaints += line + "\n";
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return complaints;
+}
+
 inline TPDFDate FixedDate() {
     TPDFDate date;
     date.Local.tm_year = 2026 - 1900;

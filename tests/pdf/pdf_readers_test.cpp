@@ -94,21 +94,36 @@ TEST_F(PdfReaders, QpdfFindsNoErrorOrWarning) {
 TEST_F(PdfReaders, GhostscriptReadsEveryFileSilently) {
     ASSERT_TRUE(HasReader("gs", "ghostscript"));
     for (int page = 1; page <= 4; ++page) {
-        const CommandResult r = RunCommand(
-            "timeout 60 gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + Quoted(File(page)));
+        const CommandResult r = GhostscriptRead(File(page));
         EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output, "") << "table " << page;
+        EXPECT_NE(r.output.find("Processing pages 1 through "), std::string::npos) << r.output;
+        EXPECT_EQ(GhostscriptComplaints(r.output), "") << "table " << page;
     }
+    // The check sees what Ghostscript repairs: the same file with its startxref moved.
+    const ByteStream bytes = ReadFile(File(1));
+    std::string damaged(bytes.begin(), bytes.end());
+    const size_t at = damaged.rfind("startxref\r\n");
+    ASSERT_NE(at, std::string::npos);
+    damaged.replace(at + 11, 1, damaged[at + 11] == '1' ? "2" : "1");
+    TempFolder folder;
+    const auto copy = folder / "damaged.pdf";
+    std::ofstream(copy, std::ios::binary) << damaged;
+    EXPECT_NE(GhostscriptComplaints(GhostscriptRead(copy).output), "");
 }
 
-// Every line of text the run sent, accents included, comes back out of the file.
+// Every line of text the run sent, accents included, comes back out of the file, and poppler
+// reports no syntax error or warning on the way (its reports are all the command prints).
 TEST_F(PdfReaders, PdftotextGivesEveryTextOfEveryTable) {
     ASSERT_TRUE(HasReader("pdftotext", "poppler-utils"));
+    TempFolder folder;
     for (int page = 1; page <= 4; ++page) {
-        const CommandResult r =
-            RunCommand("timeout 60 pdftotext -raw -enc UTF-8 " + Quoted(File(page)) + " -");
+        const auto extracted = folder / ("table" + std::to_string(page) + ".txt");
+        const CommandResult r = RunCommand("timeout 60 pdftotext -raw -enc UTF-8 " +
+                                           Quoted(File(page)) + " " + Quoted(extracted));
         ASSERT_EQ(r.status, 0) << r.output;
-        const std::string text = Collapsed(r.output);
+        EXPECT_EQ(r.output, "") << "table " << page;
+        const ByteStream bytes = ReadFile(extracted);
+        const std::string text = Collapsed(std::string(bytes.begin(), bytes.end()));
         ASSERT_GT(Texts(page).size(), 10u);
         for (const std::string& line : Texts(page)) {
             const std::string wanted = Collapsed(Utf8FromCp1252(line));
@@ -190,6 +205,7 @@ TEST_F(PdfReaders, PdftoppmRendersTheLogoInPlace) {
     const CommandResult r =
         RunCommand("timeout 60 pdftoppm -r 96 -f 1 -l 1 " + Quoted(File(2)) + " " + Quoted(prefix));
     ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "") << "poppler reports a problem while rendering";
     const ByteStream ppm = ReadFile(folder / "page-1.ppm");
     ASSERT_GT(ppm.size(), 20u);
     std::istringstream header(std::string(ppm.begin(), ppm.begin() + 20));
@@ -290,9 +306,9 @@ TEST(PdfReadersOfShapes, EveryShapeKindAndEscapedTextRead) {
     CommandResult r = RunCommand("timeout 60 qpdf --check " + Quoted(file));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
-    r = RunCommand("timeout 60 gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + Quoted(file));
+    r = GhostscriptRead(file);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(GhostscriptComplaints(r.output), "") << r.output;
     r = RunCommand("timeout 60 pdftotext -raw -enc UTF-8 " + Quoted(file) + " -");
     EXPECT_NE(r.output.find("(a\\b) \xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), std::string::npos)
         << r.output;
