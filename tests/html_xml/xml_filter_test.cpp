@@ -380,6 +380,53 @@ TEST(XmlFilter, LogoIsAnLzwCompressedBitmapInHexadecimalLines) {
     EXPECT_TRUE(bitmap.rgb == logo.rgb) << "the embedded bitmap is not the logo";
 }
 
+// A PDF file whose object 3 is a stream of `data` under the LZWDecode filter, for qpdf to decode.
+std::string LzwStreamPdf(const std::vector<uint8_t>& data) {
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [] /Count 0 >>",
+        "<< /Length " + std::to_string(data.size()) + " /Filter /LZWDecode >>\nstream\n" +
+            std::string(data.begin(), data.end()) + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.3\n";
+    std::string xref = "xref\n0 4\n0000000000 65535 f \n";
+    for (int i = 0; i < 3; ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        xref += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t start = pdf.size();
+    return pdf + xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) +
+           "\n%%EOF\n";
+}
+
+TEST(XmlFilter, QpdfAndImageMagickReadTheEmbeddedLogo) {
+    ASSERT_TRUE(HaveProgram("qpdf")) << "qpdf is needed (Debian package qpdf)";
+    ASSERT_TRUE(HaveProgram("convert")) << "ImageMagick's convert is needed (imagemagick)";
+    TTableReports reports;
+    TRpXDocumentFilter filter("", RegionalSettings::Default(), FixedDay());
+    reports.Export(2, filter);
+    const ImageItem image = FindImage(filter.Document());
+    std::string digits;
+    for (const std::string& line : image.dataLines)
+        digits += line;
+    ASSERT_FALSE(digits.empty());
+
+    TempFolder folder;
+    WriteFile(folder / "logo.pdf", LzwStreamPdf(FromHex(digits)));
+    const std::string bmp = (folder / "logo.bmp").string();
+    ASSERT_EQ(RunProgram("qpdf --show-object=3 --filtered-stream-data '" +
+                         (folder / "logo.pdf").string() + "' > '" + bmp + "'")
+                  .status,
+              0);
+    EXPECT_EQ(RunProgram("identify -format '%m %wx%h' 'bmp:" + bmp + "'").out, "BMP3 433x66");
+    const std::string rgb = RunProgram("convert 'bmp:" + bmp + "' -depth 8 rgb:-").out;
+    const Bitmap& logo = reports.ReportFiches.RpImage4->Picture.Pixels();
+    EXPECT_TRUE(rgb == std::string(logo.rgb.begin(), logo.rgb.end()))
+        << "ImageMagick reads another picture than the logo (" << rgb.size() << " bytes)";
+}
+
 TEST(XmlFilter, UncompressedPictureSaysNoneAndCarriesTheBitmap) {
     TRpImage image;
     image.Name = "Pic";
