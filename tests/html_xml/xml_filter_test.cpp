@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/tables/ReferenceTables.h"
 #include "export/html_xml/DocumentStream.h"
 #include "export/html_xml/XmlFilter.h"
 #include "platform/CodePages.h"
@@ -493,6 +494,19 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
             decoded = ReplaceAll(ReplaceAll(decoded, "&lt;", "<"), "&gt;", ">");
             decoded = ReplaceAll(decoded, "&amp;", "&");
             EXPECT_EQ(decoded, expected) << "table " << page;
+
+            // The table's cells, row by row, are among the texts libxml2 gives back.
+            const ReferenceTable& table = Table(page);
+            size_t at = 0;
+            for (int row = 1; row < table.RowCount(); ++row)
+                for (int column = 0; column < table.ColCount(); ++column) {
+                    const std::string& cell = table.Cell(column, row);
+                    if (cell.empty()) continue;
+                    const size_t found = decoded.find("\n" + Utf8FromCp1252(cell) + "\n", at);
+                    ASSERT_NE(found, std::string::npos)
+                        << "table " << page << " cell (" << column << ", " << row << ")";
+                    at = found + 1;
+                }
         }
     }
 }
