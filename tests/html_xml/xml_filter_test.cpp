@@ -502,7 +502,10 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
                 for (int column = 0; column < table.ColCount(); ++column) {
                     const std::string& cell = table.Cell(column, row);
                     if (cell.empty()) continue;
-                    const size_t found = decoded.find("\n" + Utf8FromCp1252(cell) + "\n", at);
+                    std::string line = "\n";
+                    line += Utf8FromCp1252(cell);
+                    line += '\n';
+                    const size_t found = decoded.find(line, at);
                     ASSERT_NE(found, std::string::npos)
                         << "table " << page << " cell (" << column << ", " << row << ")";
                     at = found + 1;
