@@ -222,6 +222,33 @@ TEST(XmlFilter, ConcatenatedRunsShareOneDocument) {
     EXPECT_EQ(document.find("</RXDocument>"), document.size() - 15);
 }
 
+TEST(XmlFilter, SavedTableHoldsItsRulesFrameSidesAndCentredHeaders) {
+    const std::vector<std::string> lines = CrLfLines(Save(2));
+    auto holds = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const auto& [name, yPos] : std::vector<std::pair<std::string, std::string>>{
+             {"RpShape2", "52.12"}, {"RpShape1", "271.20"}})
+        EXPECT_TRUE(holds("<Item Type=\"Graphic\" Layer=\"2\" XPos=\"19.05\" YPos=\"" + yPos +
+                          "\" Linewidth=\"0.26\" Shape=\"0\" Width=\"171.98\" Height=\"0.53\" "
+                          "Color=\"#000000\" BackColor=\"#808080\" FillType=\"Fill\" ControlID=\"" +
+                          name + "\" DBRecordNo=\"0\"></Item>"))
+            << name;
+    // The left side of the first header cell, one pixel wide: raised to 0.50.
+    EXPECT_TRUE(holds("<Item Type=\"Graphic\" Layer=\"1\" XPos=\"19.58\" YPos=\"43.66\" "
+                      "Linewidth=\"0.26\" Shape=\"3\" Width=\"0.50\" Height=\"6.61\" "
+                      "Color=\"#000000\" BackColor=\"#FFFFFF\" FillType=\"Outline\" "
+                      "ControlID=\"\" DBRecordNo=\"0\"></Item>"));
+    // The centred column headers, their XPos recomputed through pixels.
+    for (const auto& [anchor, text] : std::vector<std::pair<double, std::string>>{
+             {526.0104, "Param\xE8tres"}, {1037.9479, "Enfants"}, {1741.7396, "Femmes"}}) {
+        const long p = Round(anchor * 96.0 / 254.0);
+        const int w = fonts::TextExtent("Arial", 14, 0, text);
+        const std::string xPos = FormatFixed(Round(p - w / 2.0) * 0.1 / (96.0 / 254.0), 2);
+        EXPECT_TRUE(holds(TextItem(xPos, "44.10", 14, "normal", "none", text))) << text;
+    }
+}
+
 TEST(XmlFilter, PagesBandsAndTheDocumentsEnd) {
     const std::string document = Save(1); // two pages
     EXPECT_NE(document.find("</Page>\r\n<Page Number=\"2\">\r\n"), std::string::npos);
