@@ -20,7 +20,7 @@ namespace {
 using namespace testing_html_xml;
 
 constexpr int kShotWidth = 800;
-constexpr int kShotHeight = 1200;
+constexpr int kShotHeight = 2300; // two A4 pages
 constexpr double kPagePitch = 297.0 * 480.0 / 127.0;
 
 // Where a run puts ink on the first screen of its document: text lines, and the shapes and

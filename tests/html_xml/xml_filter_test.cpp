@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/tables/ReferenceTables.h"
 #include "export/html_xml/DocumentStream.h"
 #include "export/html_xml/XmlFilter.h"
 #include "platform/CodePages.h"
@@ -221,6 +222,33 @@ TEST(XmlFilter, ConcatenatedRunsShareOneDocument) {
     EXPECT_EQ(document.find("</RXDocument>"), document.size() - 15);
 }
 
+TEST(XmlFilter, SavedTableHoldsItsRulesFrameSidesAndCentredHeaders) {
+    const std::vector<std::string> lines = CrLfLines(Save(2));
+    auto holds = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const auto& [name, yPos] : std::vector<std::pair<std::string, std::string>>{
+             {"RpShape2", "52.12"}, {"RpShape1", "271.20"}})
+        EXPECT_TRUE(holds("<Item Type=\"Graphic\" Layer=\"2\" XPos=\"19.05\" YPos=\"" + yPos +
+                          "\" Linewidth=\"0.26\" Shape=\"0\" Width=\"171.98\" Height=\"0.53\" "
+                          "Color=\"#000000\" BackColor=\"#808080\" FillType=\"Fill\" ControlID=\"" +
+                          name + "\" DBRecordNo=\"0\"></Item>"))
+            << name;
+    // The left side of the first header cell, one pixel wide: raised to 0.50.
+    EXPECT_TRUE(holds("<Item Type=\"Graphic\" Layer=\"1\" XPos=\"19.58\" YPos=\"43.66\" "
+                      "Linewidth=\"0.26\" Shape=\"3\" Width=\"0.50\" Height=\"6.61\" "
+                      "Color=\"#000000\" BackColor=\"#FFFFFF\" FillType=\"Outline\" "
+                      "ControlID=\"\" DBRecordNo=\"0\"></Item>"));
+    // The centred column headers, their XPos recomputed through pixels.
+    for (const auto& [anchor, text] : std::vector<std::pair<double, std::string>>{
+             {526.0104, "Param\xE8tres"}, {1037.9479, "Enfants"}, {1741.7396, "Femmes"}}) {
+        const long p = Round(anchor * 96.0 / 254.0);
+        const int w = fonts::TextExtent("Arial", 14, 0, text);
+        const std::string xPos = FormatFixed(Round(p - w / 2.0) * 0.1 / (96.0 / 254.0), 2);
+        EXPECT_TRUE(holds(TextItem(xPos, "44.10", 14, "normal", "none", text))) << text;
+    }
+}
+
 TEST(XmlFilter, PagesBandsAndTheDocumentsEnd) {
     const std::string document = Save(1); // two pages
     EXPECT_NE(document.find("</Page>\r\n<Page Number=\"2\">\r\n"), std::string::npos);
@@ -380,6 +408,53 @@ TEST(XmlFilter, LogoIsAnLzwCompressedBitmapInHexadecimalLines) {
     EXPECT_TRUE(bitmap.rgb == logo.rgb) << "the embedded bitmap is not the logo";
 }
 
+// A PDF file whose object 3 is a stream of `data` under the LZWDecode filter, for qpdf to decode.
+std::string LzwStreamPdf(const std::vector<uint8_t>& data) {
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [] /Count 0 >>",
+        "<< /Length " + std::to_string(data.size()) + " /Filter /LZWDecode >>\nstream\n" +
+            std::string(data.begin(), data.end()) + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.3\n";
+    std::string xref = "xref\n0 4\n0000000000 65535 f \n";
+    for (int i = 0; i < 3; ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        xref += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t start = pdf.size();
+    return pdf + xref + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) +
+           "\n%%EOF\n";
+}
+
+TEST(XmlFilter, QpdfAndImageMagickReadTheEmbeddedLogo) {
+    ASSERT_TRUE(HaveProgram("qpdf")) << "qpdf is needed (Debian package qpdf)";
+    ASSERT_TRUE(HaveProgram("convert")) << "ImageMagick's convert is needed (imagemagick)";
+    TTableReports reports;
+    TRpXDocumentFilter filter("", RegionalSettings::Default(), FixedDay());
+    reports.Export(2, filter);
+    const ImageItem image = FindImage(filter.Document());
+    std::string digits;
+    for (const std::string& line : image.dataLines)
+        digits += line;
+    ASSERT_FALSE(digits.empty());
+
+    TempFolder folder;
+    WriteFile(folder / "logo.pdf", LzwStreamPdf(FromHex(digits)));
+    const std::string bmp = (folder / "logo.bmp").string();
+    ASSERT_EQ(RunProgram("qpdf --show-object=3 --filtered-stream-data '" +
+                         (folder / "logo.pdf").string() + "' > '" + bmp + "'")
+                  .status,
+              0);
+    EXPECT_EQ(RunProgram("identify -format '%m %wx%h' 'bmp:" + bmp + "'").out, "BMP3 433x66");
+    const std::string rgb = RunProgram("convert 'bmp:" + bmp + "' -depth 8 rgb:-").out;
+    const Bitmap& logo = reports.ReportFiches.RpImage4->Picture.Pixels();
+    EXPECT_TRUE(rgb == std::string(logo.rgb.begin(), logo.rgb.end()))
+        << "ImageMagick reads another picture than the logo (" << rgb.size() << " bytes)";
+}
+
 TEST(XmlFilter, UncompressedPictureSaysNoneAndCarriesTheBitmap) {
     TRpImage image;
     image.Name = "Pic";
@@ -446,6 +521,22 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
             decoded = ReplaceAll(ReplaceAll(decoded, "&lt;", "<"), "&gt;", ">");
             decoded = ReplaceAll(decoded, "&amp;", "&");
             EXPECT_EQ(decoded, expected) << "table " << page;
+
+            // The table's cells, row by row, are among the texts libxml2 gives back.
+            const ReferenceTable& table = Table(page);
+            size_t at = 0;
+            for (int row = 1; row < table.RowCount(); ++row)
+                for (int column = 0; column < table.ColCount(); ++column) {
+                    const std::string& cell = table.Cell(column, row);
+                    if (cell.empty()) continue;
+                    std::string line = "\n";
+                    line += Utf8FromCp1252(cell);
+                    line += '\n';
+                    const size_t found = decoded.find(line, at);
+                    ASSERT_NE(found, std::string::npos)
+                        << "table " << page << " cell (" << column << ", " << row << ")";
+                    at = found + 1;
+                }
         }
     }
 }
