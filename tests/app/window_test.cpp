@@ -219,6 +219,38 @@ TEST_F(WindowTest, HoverRules) {
     EXPECT_EQ(form->JLabel3->Color(), kMaroon);
 }
 
+// The button's release ends the pointer capture: a clicked "Dictionnaire" or "A propos", painted
+// maroon by the click, shows red again from the pointer's next move over it or away from it.
+TEST_F(WindowTest, AClickedEntryShowsRedAgainFromTheNextMove) {
+    ShowActive();
+    MoveOnto(form->JLabel5);
+    QTest::mouseClick(form->JLabel5, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(form->CurrentPage(), 4);
+    EXPECT_EQ(form->JLabel5->Color(), kMaroon) << "painted maroon by the click itself";
+    MoveOnto(form->JLabel5);
+    EXPECT_EQ(form->JLabel5->Color(), kRed) << "the next move over it";
+    MoveAway(form->JLabel5);
+    EXPECT_EQ(form->JLabel5->Color(), kRed);
+
+    MoveOnto(form->JLabel7);
+    QTest::mouseClick(form->JLabel7, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(form->CurrentPage(), 5);
+    EXPECT_EQ(form->JLabel7->Color(), kMaroon);
+    MoveAway(form->JLabel7);
+    EXPECT_EQ(form->JLabel7->Color(), kRed) << "the next move away from it";
+    EXPECT_EQ(form->JLabel5->Color(), kMaroon);
+
+    // "Quitter", maroon after Non, is red again under the pointer's next move.
+    MoveOnto(form->JLabel8);
+    QTest::mouseClick(form->JLabel8, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(form->JLabel8->Color(), kMaroon);
+    MoveOnto(form->JLabel8);
+    EXPECT_EQ(form->JLabel8->Color(), kRed);
+    MoveAway(form->JLabel8);
+    EXPECT_EQ(form->JLabel8->Color(), kMaroon);
+}
+
 TEST_F(WindowTest, ChangingOffMoveBColorRepaintsNothing) {
     ShowActive();
     QTest::qWait(20);
