@@ -342,6 +342,42 @@ TEST_F(WindowTest, ADragThatStartsOnASidebarLabelMovesTheWindowAndClicksNothing)
     EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
 }
 
+// The page area is a child window: a press there, on any page, does not drag the window; the
+// window's own surface (here the credit line) does.
+TEST_F(WindowTest, APressInThePageAreaDragsNothing) {
+    ShowActive();
+    auto drag = [](QWidget* target, QPoint at) {
+        auto send = [target](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(point), QPointF(target->mapToGlobal(point)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseMove, at + QPoint(50, 30), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at + QPoint(50, 30), Qt::NoButton);
+    };
+    struct Place {
+        int page;
+        QWidget* target;
+        QPoint at;
+    };
+    const Place places[] = {{0, form->Notebook1->widget(0), QPoint(20, 200)},
+                            {1, form->TitleLabel1, QPoint(10, 10)},
+                            {5, form->AboutLink1, QPoint(10, 10)},
+                            {5, form->Notebook1->widget(5), QPoint(20, 20)}};
+    for (const Place& place : places) {
+        form->move(100, 50);
+        form->SetCurrentPage(place.page);
+        drag(place.target, place.at);
+        EXPECT_EQ(form->pos(), QPoint(100, 50)) << place.target->objectName().toStdString();
+    }
+    form->move(100, 50);
+    drag(form.get(), form->CreditLine->geometry().topLeft() + QPoint(10, 10));
+    EXPECT_NE(form->pos(), QPoint(100, 50)) << "the credit line drags the window";
+    EXPECT_TRUE(dialogs->Messages.empty());
+}
+
 // The help pages copied into a program folder of the test's own.
 QString ProgramFolderWithHelp(const fs::path& folder) {
     const fs::path program = folder / "program";
