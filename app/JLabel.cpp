@@ -18,7 +18,7 @@ void TJLabel::SetColor(const QColor& color) {
 
 void TJLabel::PointerMoved(const QPoint& position) {
     if (!rect().contains(position)) {
-        PointerLeft();
+        if (captured_) PointerLeft();
         return;
     }
     if (captured_) return;
@@ -31,7 +31,6 @@ void TJLabel::PointerMoved(const QPoint& position) {
 }
 
 void TJLabel::PointerLeft() {
-    if (!captured_) return;
     captured_ = false;
     color_ = OffMoveBColor;
     fontColor_ = OffMoveFColor;
@@ -66,6 +65,9 @@ void TJLabel::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = pressed_ && event->button() == Qt::LeftButton &&
                        rect().contains(event->position().toPoint());
     pressed_ = false;
+    // The button's release ends the capture: the next move over the label takes the hover
+    // colours again (a label that its click painted shows them from then on).
+    if (event->button() == Qt::LeftButton) captured_ = false;
     if (click) emit Click();
 }
 

@@ -34,7 +34,8 @@ public:
     void SetColor(const QColor& color);
     QColor FontColor() const { return fontColor_; }
 
-    // True between the pointer's arrival on the label and its leaving.
+    // True between the pointer's arrival on the label and its leaving or a release of the left
+    // button.
     bool Captured() const { return captured_; }
 
     // The pointer moved to `position` (label coordinates), or left the label's window.

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace tracinor {
@@ -53,6 +54,11 @@ void TMagnetic::AddSurface(QWidget* child) {
     child->installEventFilter(this);
 }
 
+void TMagnetic::AddChildWindow(QWidget* child) {
+    childWindows_.push_back(child);
+    child->installEventFilter(this);
+}
+
 void TMagnetic::Press(QPoint client) {
     if (!Active) return;
     dragging_ = true;
@@ -93,6 +99,9 @@ bool TMagnetic::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        // A press that nothing inside a child window took ends there, not on the window.
+        if (std::find(childWindows_.begin(), childWindows_.end(), watched) != childWindows_.end())
+            return mouse->button() == Qt::LeftButton;
         if (mouse->button() == Qt::LeftButton)
             Press(widget->mapTo(&window_, mouse->position().toPoint()));
         return false;

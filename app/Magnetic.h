@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -41,6 +42,8 @@ public:
 
     // A child whose surface drags the window too.
     void AddSurface(QWidget* child);
+    // A child window (the page area): a press on it or on what it holds never drags the window.
+    void AddChildWindow(QWidget* child);
 
     // The drag, in the window's client coordinates.
     void Press(QPoint client);
@@ -57,6 +60,7 @@ private:
     bool moved_ = false;
     QPoint remembered_;
     std::optional<TSnapRect> taskbar_;
+    std::vector<const QObject*> childWindows_;
 };
 
 } // namespace tracinor

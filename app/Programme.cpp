@@ -166,6 +166,7 @@ TProgramForm::TProgramForm(QWidget* parent)
     Notebook1->setGeometry(152, 16, 628, 522);
     Notebook1->setAutoFillBackground(true);
     Notebook1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Magnetic1->AddChildWindow(Notebook1);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(Notebook1, &QWidget::customContextMenuRequested, this,

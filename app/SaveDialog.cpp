@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <algorithm>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "platform/CodePages.h"
 
@@ -42,7 +42,9 @@ QString TSaveDialog::InitialDir() {
 }
 
 QString WithExtension(const QString& fileName, const QString& pattern) {
-    if (!QFileInfo(fileName).suffix().isEmpty()) return fileName;
+    // As the file dialog does: a name with any dot keeps it ("notes." stays "notes."), so the
+    // file written is the one the dialog asked about before replacing it.
+    if (QFileInfo(fileName).fileName().contains(QLatin1Char('.'))) return fileName;
     const QString extension = pattern.startsWith(QStringLiteral("*.")) ? pattern.mid(2) : pattern;
     return fileName + QLatin1Char('.') + extension;
 }

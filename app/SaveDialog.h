@@ -39,7 +39,8 @@ private:
     int page_;
 };
 
-// The name with the extension of the selected type appended when it has none.
+// The name with the extension of the selected type appended when it has no dot, as the file
+// dialog appends it.
 QString WithExtension(const QString& fileName, const QString& pattern);
 
 // The desktop's save dialog for a save dialog object: not resizable, no places bar, its type list

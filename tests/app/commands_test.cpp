@@ -366,6 +366,37 @@ TEST_F(WindowTest, TheDesktopSaveDialogAsTheCommandsShowIt) {
     EXPECT_EQ(selected, 6);
 }
 
+// The save writes the very file the dialog accepted and asked about before replacing it: the
+// dialog adds the selected type's extension only to a name without a dot, and so does the save.
+TEST_F(WindowTest, TheSaveWritesTheNameTheDialogAccepted) {
+    ShowActive();
+    TSaveDialog& settings = form->SaveDialogFICHIERS;
+    settings.FilterIndex = 6; // texte
+    struct Case {
+        const char* typed;
+        const char* accepted;
+    };
+    const Case cases[] = {{"essai", "essai.txt"}, {"essai.", "essai."}, {"v1.2", "v1.2"}};
+    for (const Case& c : cases) {
+        const QString typed = QString::fromStdString((folder / c.typed).string());
+        WhenModalShown([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TFileSaveDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+            dialog->accept();
+        });
+        const std::optional<TSaveAnswer> answer = ExecuteSaveDialog(form.get(), settings);
+        ASSERT_TRUE(answer.has_value()) << c.typed;
+        const QString accepted = QString::fromStdString((folder / c.accepted).string());
+        EXPECT_EQ(answer->FileName.toStdString(), accepted.toStdString());
+        EXPECT_EQ(WithExtension(answer->FileName, QStringLiteral("*.txt")).toStdString(),
+                  accepted.toStdString());
+    }
+    EXPECT_EQ(WithExtension(QStringLiteral("/tmp/a.b/essai"), QStringLiteral("*.csv")),
+              QStringLiteral("/tmp/a.b/essai.csv"))
+        << "a dot in a folder's name is no extension";
+}
+
 TEST(SaveDialogFolder, StartsInTracinorUnderHomeOrHome) {
     const QString home = QDir::homePath();
     const bool hasFolder = QFileInfo(home + QStringLiteral("/Tracinor")).isDir();

@@ -219,6 +219,38 @@ TEST_F(WindowTest, HoverRules) {
     EXPECT_EQ(form->JLabel3->Color(), kMaroon);
 }
 
+// The button's release ends the pointer capture: a clicked "Dictionnaire" or "A propos", painted
+// maroon by the click, shows red again from the pointer's next move over it or away from it.
+TEST_F(WindowTest, AClickedEntryShowsRedAgainFromTheNextMove) {
+    ShowActive();
+    MoveOnto(form->JLabel5);
+    QTest::mouseClick(form->JLabel5, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(form->CurrentPage(), 4);
+    EXPECT_EQ(form->JLabel5->Color(), kMaroon) << "painted maroon by the click itself";
+    MoveOnto(form->JLabel5);
+    EXPECT_EQ(form->JLabel5->Color(), kRed) << "the next move over it";
+    MoveAway(form->JLabel5);
+    EXPECT_EQ(form->JLabel5->Color(), kRed);
+
+    MoveOnto(form->JLabel7);
+    QTest::mouseClick(form->JLabel7, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(form->CurrentPage(), 5);
+    EXPECT_EQ(form->JLabel7->Color(), kMaroon);
+    MoveAway(form->JLabel7);
+    EXPECT_EQ(form->JLabel7->Color(), kRed) << "the next move away from it";
+    EXPECT_EQ(form->JLabel5->Color(), kMaroon);
+
+    // "Quitter", maroon after Non, is red again under the pointer's next move.
+    MoveOnto(form->JLabel8);
+    QTest::mouseClick(form->JLabel8, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(form->JLabel8->Color(), kMaroon);
+    MoveOnto(form->JLabel8);
+    EXPECT_EQ(form->JLabel8->Color(), kRed);
+    MoveAway(form->JLabel8);
+    EXPECT_EQ(form->JLabel8->Color(), kMaroon);
+}
+
 TEST_F(WindowTest, ChangingOffMoveBColorRepaintsNothing) {
     ShowActive();
     QTest::qWait(20);
@@ -308,6 +340,42 @@ TEST_F(WindowTest, ADragThatStartsOnASidebarLabelMovesTheWindowAndClicksNothing)
     send(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
     ASSERT_EQ(dialogs->Messages.size(), 1u);
     EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
+}
+
+// The page area is a child window: a press there, on any page, does not drag the window; the
+// window's own surface (here the credit line) does.
+TEST_F(WindowTest, APressInThePageAreaDragsNothing) {
+    ShowActive();
+    auto drag = [](QWidget* target, QPoint at) {
+        auto send = [target](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(point), QPointF(target->mapToGlobal(point)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseMove, at + QPoint(50, 30), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at + QPoint(50, 30), Qt::NoButton);
+    };
+    struct Place {
+        int page;
+        QWidget* target;
+        QPoint at;
+    };
+    const Place places[] = {{0, form->Notebook1->widget(0), QPoint(20, 200)},
+                            {1, form->TitleLabel1, QPoint(10, 10)},
+                            {5, form->AboutLink1, QPoint(10, 10)},
+                            {5, form->Notebook1->widget(5), QPoint(20, 20)}};
+    for (const Place& place : places) {
+        form->move(100, 50);
+        form->SetCurrentPage(place.page);
+        drag(place.target, place.at);
+        EXPECT_EQ(form->pos(), QPoint(100, 50)) << place.target->objectName().toStdString();
+    }
+    form->move(100, 50);
+    drag(form.get(), form->CreditLine->geometry().topLeft() + QPoint(10, 10));
+    EXPECT_NE(form->pos(), QPoint(100, 50)) << "the credit line drags the window";
+    EXPECT_TRUE(dialogs->Messages.empty());
 }
 
 // The help pages copied into a program folder of the test's own.
