@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/CodePages.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/Rounding.h"
@@ -108,8 +109,9 @@ std::string TRpGHTMLDocumentFilter::Head(const std::string& title) const {
     std::string body = " bgcolor=\"" + ColorText(BodyColor) + "\" ";
     if (!TrimBlanks(BackgroundPicture).empty()) body += " background=\"" + BackgroundPicture + "\"";
     if (!TrimBlanks(ExtraBodyAttributes).empty()) body += " " + ExtraBodyAttributes;
-    // The title holds a file name: it must not be able to add markup to the page.
-    return "<html>\r\n<head>\r\n <title>" + HtmlEscapeMarkup(title) +
+    // The title holds a file name: it must not be able to add markup to the page. File names are
+    // UTF-8 on this system; the page is Windows-1252, as every text of the run.
+    return "<html>\r\n<head>\r\n <title>" + HtmlEscapeMarkup(Cp1252FromUtf8(title)) +
            "</title>\r\n</head>\r\n<body " + body + ">\r\n";
 }
 

@@ -269,6 +269,24 @@ TEST(HtmlFilter, TitleCannotAddMarkup) {
     EXPECT_EQ(lines[2], " <title>" + (folder / "a&lt;script&gt;&amp;b.htm").string() + "</title>");
 }
 
+TEST(HtmlFilter, TitleOfAnAccentedFileNameIsInThePageCodePage) {
+    TempFolder folder;
+    // The save dialog and the command line give file names in UTF-8.
+    const std::string file = (folder / "TRACINOR_Les d\xC3\xA9"
+                                       "flexions.htm")
+                                 .string();
+    TTableReports reports;
+    TRpGHTMLDocumentFilter filter(file);
+    reports.Export(1, filter);
+    const std::vector<std::string> lines = CrLfLines(ReadFile(file));
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[2], " <title>" +
+                            (folder / "TRACINOR_Les d\xE9"
+                                      "flexions.htm")
+                                .string() +
+                            "</title>");
+}
+
 // A filter whose run fails on its second text line, after the picture has been written.
 using FailingHtmlFilter = FailingOnText<TRpGHTMLDocumentFilter, 2>;
 
