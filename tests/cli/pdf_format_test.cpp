@@ -11,27 +11,17 @@
 #include <string>
 
 #include "app/formats/SaveFormats.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ShellRun {
-    int status = -1;
-    std::string output;
-};
+using tracinor::test_support::ProgramResult;
 
-ShellRun Shell(const std::string& command) {
-    ShellRun run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// Runs a shell command, its standard error joined to its output.
+ProgramResult Shell(const std::string& command) {
+    return tracinor::test_support::RunProgram(command + " 2>&1");
 }
 
 class PdfFormat : public ::testing::Test {
@@ -57,12 +47,12 @@ TEST_F(PdfFormat, SavesEveryTableAsACheckedPdf) {
     ASSERT_EQ(Shell("command -v qpdf").status, 0) << "install the Debian package qpdf";
     for (const char* table : {"1", "intervalles", "3", "dictionnaire"}) {
         const fs::path file = folder / (std::string("table-") + table); // extension added
-        const ShellRun run =
+        const ProgramResult run =
             Shell(std::string(TRACINOR_EXPORT_EXE) + " " + table + " pdf '" + file.string() + "'");
         ASSERT_EQ(run.status, 0) << run.output;
         const fs::path saved = file.string() + ".pdf";
         EXPECT_EQ(run.output, saved.string() + "\n");
-        const ShellRun check = Shell("qpdf --check '" + saved.string() + "'");
+        const ProgramResult check = Shell("qpdf --check '" + saved.string() + "'");
         EXPECT_EQ(check.status, 0) << check.output;
     }
 }
@@ -70,7 +60,8 @@ TEST_F(PdfFormat, SavesEveryTableAsACheckedPdf) {
 // A file that cannot be created: one line of error, exit status 1, nothing written.
 TEST_F(PdfFormat, UncreatableFileFailsWithOneLine) {
     const fs::path file = folder / "missing" / "x.pdf";
-    const ShellRun run = Shell(std::string(TRACINOR_EXPORT_EXE) + " 2 pdf '" + file.string() + "'");
+    const ProgramResult run =
+        Shell(std::string(TRACINOR_EXPORT_EXE) + " 2 pdf '" + file.string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     EXPECT_EQ(run.output.rfind("tracinor-export: ", 0), 0u) << run.output;

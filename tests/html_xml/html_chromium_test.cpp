@@ -90,7 +90,7 @@ Screenshot Shoot(const fs::path& page, const fs::path& scratch) {
             << "' >/dev/null 2>&1";
     Screenshot shot;
     if (RunProgram(command.str()).status != 0) return shot;
-    const std::string ppm = RunProgram("convert '" + png.string() + "' -depth 8 ppm:-").out;
+    const std::string ppm = RunProgram("convert '" + png.string() + "' -depth 8 ppm:-").output;
     std::istringstream in(ppm);
     std::string magic;
     int maxValue = 0;
@@ -205,7 +205,7 @@ TEST(HtmlInChromiumDom, TextsDecodeFromTheDocumentsBytes) {
                    std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
                    (folder / "profile").string() + "' --dump-dom 'file://" + document.string() +
                    "' 2>/dev/null")
-            .out;
+            .output;
     EXPECT_NE(dom.find("Param\xC3\xA8tres"), std::string::npos);
     EXPECT_NE(dom.find("&lt;&nbsp;10&nbsp;%"), std::string::npos);
     EXPECT_NE(dom.find("<img src=\"RpImage4.jpg\" width=\"433\" height=\"66\">"),

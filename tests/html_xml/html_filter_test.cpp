@@ -107,11 +107,11 @@ TEST(HtmlFilter, SavedTableHasItsHeadBlocksAndLogoBesideTheDocument) {
     ASSERT_TRUE(HaveProgram("identify")) << "ImageMagick's identify is needed (imagemagick)";
     EXPECT_EQ(RunProgram("identify -format '%m %wx%h %[colorspace]' '" +
                          (folder / "RpImage4.jpg").string() + "'")
-                  .out,
+                  .output,
               "JPEG 433x66 sRGB");
     EXPECT_EQ(RunProgram("identify -verbose '" + (folder / "RpImage4.jpg").string() +
                          "' | grep -E 'Interlace|Quality'")
-                  .out,
+                  .output,
               "  Interlace: None\n  Quality: 90\n");
 }
 

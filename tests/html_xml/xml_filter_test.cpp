@@ -448,8 +448,8 @@ TEST(XmlFilter, QpdfAndImageMagickReadTheEmbeddedLogo) {
                          (folder / "logo.pdf").string() + "' > '" + bmp + "'")
                   .status,
               0);
-    EXPECT_EQ(RunProgram("identify -format '%m %wx%h' 'bmp:" + bmp + "'").out, "BMP3 433x66");
-    const std::string rgb = RunProgram("convert 'bmp:" + bmp + "' -depth 8 rgb:-").out;
+    EXPECT_EQ(RunProgram("identify -format '%m %wx%h' 'bmp:" + bmp + "'").output, "BMP3 433x66");
+    const std::string rgb = RunProgram("convert 'bmp:" + bmp + "' -depth 8 rgb:-").output;
     const Bitmap& logo = reports.ReportFiches.RpImage4->Picture.Pixels();
     EXPECT_TRUE(rgb == std::string(logo.rgb.begin(), logo.rgb.end()))
         << "ImageMagick reads another picture than the logo (" << rgb.size() << " bytes)";
@@ -517,7 +517,7 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
                 if (!item.text.empty()) expected += Utf8FromCp1252(item.text) + "\n";
             std::string decoded = RunProgram("xmllint --xpath '//Item[@Type=\"Text\"]/text()' " +
                                              quoted + " 2>/dev/null")
-                                      .out;
+                                      .output;
             decoded = ReplaceAll(ReplaceAll(decoded, "&lt;", "<"), "&gt;", ">");
             decoded = ReplaceAll(decoded, "&amp;", "&");
             EXPECT_EQ(decoded, expected) << "table " << page;

@@ -11,25 +11,12 @@
 #include <vector>
 
 #include "export/pdf/Encoders.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
 
 namespace tracinor::testing_pdf {
 
-// A temporary folder removed at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tracinor-pdf-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 inline ByteStream ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,29 +58,17 @@ inline std::string AssemblePdf(const std::vector<std::string>& objects) {
 
 namespace tracinor::testing_pdf {
 
-struct CommandResult {
-    int status = -1;    // exit status, -1 when the command could not run
-    std::string output; // standard output and error
-};
+using CommandResult = test_support::ProgramResult;
 
 // Runs a shell command, its standard error joined to its output.
 inline CommandResult RunCommand(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return test_support::RunProgram(command + " 2>&1");
 }
 
 // A reader the setup script installs; its absence fails the test with the package to install.
 inline ::testing::AssertionResult HasReader(const std::string& program,
                                             const std::string& package) {
-    if (RunCommand("command -v " + program).status == 0) return ::testing::AssertionSuccess();
+    if (test_support::HaveProgram(program)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << program << " is missing: install the Debian package "
                                          << package << " (scripts/setup.sh does)";
 }

@@ -19,48 +19,14 @@
 #include "export/text/TextFilters.h"
 #include "platform/Errors.h"
 #include "reports/RowFeed.h"
+#include "tests/support/TestFiles.h"
 
 namespace tracinor::testing_text {
 
 namespace fs = std::filesystem;
-
-// A temporary folder removed at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = fs::temp_directory_path() /
-                (std::string("tracinor-text-") + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::vector<std::string> SplitCrLf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(at));
-            break;
-        }
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
+using test_support::CrLfLines;
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 // One TextOut of a run, as the filter received it.
 struct TextItem {

@@ -54,7 +54,7 @@ TEST(TextFilter, IntervalsTableByteForByte) {
     EXPECT_EQ(rows.begin()->first, 9);
     EXPECT_EQ(rows.size(), 11u);
     // The title, 15 characters centred on cell 50.65, starts at cell 43.
-    EXPECT_EQ(SplitCrLf(txt)[0], std::string(42, ' ') + "Les intervalles");
+    EXPECT_EQ(CrLfLines(txt)[0], std::string(42, ' ') + "Les intervalles");
     EXPECT_NE(txt.find("80 - 120 bats/min 60 - 100 bats/min"), std::string::npos);
 }
 
@@ -70,7 +70,7 @@ TEST(TextFilter, EveryTableWholeTextsNoBlankLineRowsAsComputed) {
         EXPECT_EQ(txt.find("\r\n\r\n"), std::string::npos);
         EXPECT_NE(txt.substr(0, 2), "\r\n");
         EXPECT_EQ(filter.LineCount(), 84);
-        const std::vector<std::string> lines = SplitCrLf(txt);
+        const std::vector<std::string> lines = CrLfLines(txt);
         // Every text whole, and the texts of one line in the order the run sent them.
         size_t line = 0, at = 0;
         int lastPage = 1;

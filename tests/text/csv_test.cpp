@@ -55,7 +55,7 @@ TEST(CsvFilter, IntervalsTableByteForByte) {
 TEST(CsvFilter, DeflectionsTableHasSixFieldsOnPageOneAndFiveOnPageTwo) {
     TempFolder folder;
     const std::vector<std::string> lines =
-        SplitCrLf(SaveTable<TRpCommaSeparatedFilter>(1, folder / "t.csv"));
+        CrLfLines(SaveTable<TRpCommaSeparatedFilter>(1, folder / "t.csv"));
     ASSERT_EQ(lines.size(), 45u);
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t fields = std::count(lines[i].begin(), lines[i].end(), '"') / 2;

@@ -36,7 +36,7 @@ TEST(RtfFilter, AnswersAndComponent) {
 TEST(RtfFilter, PrologOfTheTemplates) {
     TempFolder folder;
     const std::vector<std::string> lines =
-        SplitCrLf(SaveTable<TRpRTFExportFilter>(2, folder / "t.rtf"));
+        CrLfLines(SaveTable<TRpRTFExportFilter>(2, folder / "t.rtf"));
     ASSERT_GE(lines.size(), 4u);
     const std::string header = "{\\rtf1\\ansi\\deff0\\deftab720\\paperh16838\\paperw11906\\psz1"
                                "\\margl567\\margr567\\margt567\\margb567{\\fonttbl";
@@ -64,7 +64,7 @@ TEST(RtfFilter, PrologOfTheTemplates) {
 TEST(RtfFilter, FirstPageSpacingTabsAndRunsOfTheDeflections) {
     TempFolder folder;
     const std::vector<std::string> lines =
-        SplitCrLf(SaveTable<TRpRTFExportFilter>(1, folder / "t.rtf"));
+        CrLfLines(SaveTable<TRpRTFExportFilter>(1, folder / "t.rtf"));
     const std::string f = std::string("\\f") + std::to_string(ArialIndex());
     const std::string row = "\\tqc\\tx2435\\tqc\\tx5338\\tqc\\tx7332\\tqc\\tx9327";
     // Page 1: title, headers, 32 detail rows, two footer lines; two lines a paragraph.
@@ -122,7 +122,7 @@ TEST(RtfFilter, SlotsEscapingFontsColoursAndPageBreaks) {
     filter.EndPage(); // an empty page after a written one: only the page break
     filter.Finish();
     const std::string f = std::string("\\f") + std::to_string(ArialIndex());
-    const std::vector<std::string> lines = SplitCrLf(ReadFile(folder / "s.rtf"));
+    const std::vector<std::string> lines = CrLfLines(ReadFile(folder / "s.rtf"));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0].substr(0, 72),
               "{\\rtf1\\ansi\\deff0\\deftab720\\margl720\\margr720\\margt720"
