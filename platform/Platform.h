@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/Numbers.h"
 #include "platform/OutputFile.h"
+#include "platform/OutputSink.h"
 #include "platform/Pictures.h"
 #include "platform/RegionalSettings.h"
 #include "platform/Rounding.h"

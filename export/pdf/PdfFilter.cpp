@@ -11,46 +11,6 @@
 namespace tracinor {
 namespace {
 
-// A file written through the atomic output file: it replaces its target only when closed.
-class TRpFileStream : public TRpOutputStream {
-public:
-    explicit TRpFileStream(const std::string& path) : file_(path) {}
-    void Write(std::string_view bytes) override { file_.Write(bytes); }
-    void Close() override { file_.Commit(); }
-    void Discard() override { file_.Abandon(); }
-
-private:
-    OutputFile file_;
-};
-
-// Writes lines ending in carriage return and line feed, counting every byte it writes.
-class LineWriter {
-public:
-    explicit LineWriter(TRpOutputStream& out) : out_(out) { buffer_.reserve(kChunk + 4096); }
-
-    void Line(std::string_view text) {
-        Raw(text);
-        Raw("\r\n");
-    }
-    void Raw(std::string_view bytes) {
-        buffer_.append(bytes);
-        count_ += bytes.size();
-        if (buffer_.size() >= kChunk) Flush();
-    }
-    void Flush() {
-        if (buffer_.empty()) return;
-        out_.Write(buffer_);
-        buffer_.clear();
-    }
-    uint64_t Count() const { return count_; }
-
-private:
-    static constexpr size_t kChunk = 64 * 1024;
-    TRpOutputStream& out_;
-    std::string buffer_;
-    uint64_t count_ = 0;
-};
-
 std::string ObjLine(long number) {
     return std::to_string(number) + " 0 obj";
 }
@@ -96,13 +56,11 @@ void TRpPAbstractExportFilter::TextOut(double, double, const TRpFont&, TColor, T
                                        const std::string&) {}
 
 void TRpPAbstractExportFilter::OpenStream(const std::string& fileName) {
-    stream_ = std::make_unique<TRpFileStream>(fileName);
+    stream_.Open(fileName);
 }
 
 void TRpPAbstractExportFilter::CloseStream() {
-    if (!stream_) return;
-    std::unique_ptr<TRpOutputStream> stream = std::move(stream_);
-    stream->Close();
+    stream_.Commit();
 }
 
 void TRpPAbstractExportFilter::MarkPageDone() {
@@ -156,29 +114,13 @@ void TRpPDFDocumentFilter::Start(int paperWidth, int paperHeight, const TRpFont&
     OpenStream(FileName());
 }
 
-void TRpPDFDocumentFilter::OpenStream(const std::string& fileName) {
-    if (!fileName.empty()) {
-        ownsStream_ = true;
-        TRpPAbstractExportFilter::OpenStream(fileName);
-    } else {
-        stream_ = std::make_unique<TRpMemoryStream>();
-        ownsStream_ = false;
-    }
-}
-
-void TRpPDFDocumentFilter::CloseStream() {
-    if (ownsStream_) TRpPAbstractExportFilter::CloseStream();
-}
-
 void TRpPDFDocumentFilter::MarkPageDone() {
     pageDone_ = true;
     PageDoneHook();
 }
 
 const std::string& TRpPDFDocumentFilter::Document() const {
-    static const std::string kNone;
-    auto* memory = dynamic_cast<const TRpMemoryStream*>(stream_.get());
-    return memory ? memory->Bytes() : kNone;
+    return stream_.Memory();
 }
 
 void TRpPDFDocumentFilter::EndPage() {}
@@ -247,76 +189,76 @@ void TRpPDFDocumentFilter::EndPdfPage() {
 }
 
 void TRpPDFDocumentFilter::WriteDocument() {
-    if (!stream_) throw FileError("The PDF document has no output stream");
+    if (!stream_.IsOpen()) throw FileError("The PDF document has no output stream");
     EndPdfPage();
     try {
-        LineWriter out(*stream_);
+        OutputSink& out = stream_;
         const long n = static_cast<long>(pages_.size());
         const long f = static_cast<long>(reportFonts_.size());
         const long k = 2 * n + 2 * f + 5;
-        auto record = [&] { objectOffsets_.push_back(out.Count()); };
+        auto record = [&] { objectOffsets_.push_back(out.Size()); };
 
-        out.Line("%PDF-1.3");
-        out.Line("%\xC5\xAD\x6F\x81");
+        out.WriteLine("%PDF-1.3");
+        out.WriteLine("%\xC5\xAD\x6F\x81");
 
         record();
         for (const char* line :
              {"1 0 obj", "<<", "/Type /Catalog", "/Pages 3 0 R", "/Outlines 2 0 R",
               "/ViewerPreferences << /HideToolbar false /FitWindow true >>", ">>", "endobj"})
-            out.Line(line);
+            out.WriteLine(line);
 
         record();
         for (const char* line : {"2 0 obj", "<<", "/Type /Outlines", "/Count 0", ">>", "endobj"})
-            out.Line(line);
+            out.WriteLine(line);
 
         record();
-        out.Line("3 0 obj");
-        out.Line("<<");
-        out.Line("/Type /Pages");
-        out.Line("/Count " + std::to_string(n));
+        out.WriteLine("3 0 obj");
+        out.WriteLine("<<");
+        out.WriteLine("/Type /Pages");
+        out.WriteLine("/Count " + std::to_string(n));
         std::string kids = "/Kids [";
         for (long i = 0; i < n; ++i)
             kids += std::to_string(4 + 2 * i) + " 0 R ";
         if (kids.back() == ' ') kids.pop_back();
-        out.Line(kids + "]");
-        out.Line("/MediaBox [0 0 " + std::to_string(Truncated(pages_.front().Width)) + " " +
+        out.WriteLine(kids + "]");
+        out.WriteLine("/MediaBox [0 0 " + std::to_string(Truncated(pages_.front().Width)) + " " +
                  std::to_string(Truncated(pages_.front().Height)) + "]");
-        out.Line("/Resources << ");
-        out.Line("/Font << ");
+        out.WriteLine("/Resources << ");
+        out.WriteLine("/Font << ");
         for (long j = 0; j < f; ++j)
-            out.Line("  /" + PdfFontResourceName(static_cast<int>(j)) + " " +
+            out.WriteLine("  /" + PdfFontResourceName(static_cast<int>(j)) + " " +
                      std::to_string(2 * n + 4 + 2 * j) + " 0 R ");
-        out.Line("  >>");
-        out.Line("/ProcSet " + std::to_string(k) + " 0 R");
-        out.Line(">>");
-        out.Line(">>");
-        out.Line("endobj");
+        out.WriteLine("  >>");
+        out.WriteLine("/ProcSet " + std::to_string(k) + " 0 R");
+        out.WriteLine(">>");
+        out.WriteLine(">>");
+        out.WriteLine("endobj");
 
         record();
         for (long i = 0; i < n; ++i) {
             const TPDFPage& page = pages_[i];
-            out.Line(ObjLine(4 + 2 * i));
-            out.Line("<<");
-            out.Line("/Type /Page");
-            out.Line("/Parent 3 0 R");
-            out.Line("/Contents " + std::to_string(5 + 2 * i) + " 0 R");
-            out.Line("/MediaBox [0 0 " + std::to_string(Truncated(page.Width)) + " " +
+            out.WriteLine(ObjLine(4 + 2 * i));
+            out.WriteLine("<<");
+            out.WriteLine("/Type /Page");
+            out.WriteLine("/Parent 3 0 R");
+            out.WriteLine("/Contents " + std::to_string(5 + 2 * i) + " 0 R");
+            out.WriteLine("/MediaBox [0 0 " + std::to_string(Truncated(page.Width)) + " " +
                      std::to_string(Truncated(page.Height)) + "]");
-            out.Line(">>");
-            out.Line("endobj");
+            out.WriteLine(">>");
+            out.WriteLine("endobj");
             record();
 
-            out.Line(ObjLine(5 + 2 * i));
-            out.Line("<< /Length " + std::to_string(page.TextLength + page.GraphicsLength + 4) +
+            out.WriteLine(ObjLine(5 + 2 * i));
+            out.WriteLine("<< /Length " + std::to_string(page.TextLength + page.GraphicsLength + 4) +
                      " >>");
-            out.Line("stream");
+            out.WriteLine("stream");
             for (const std::string& line : page.GraphicsLines)
-                out.Line(line);
-            out.Line("BT");
+                out.WriteLine(line);
+            out.WriteLine("BT");
             for (const std::string& line : page.TextLines)
-                out.Line(line);
-            out.Line("endstream");
-            out.Line("endobj");
+                out.WriteLine(line);
+            out.WriteLine("endstream");
+            out.WriteLine("endobj");
             record();
         }
 
@@ -328,53 +270,52 @@ void TRpPDFDocumentFilter::WriteDocument() {
             for (const std::string& line :
                  FontDictionaryLines(static_cast<int>(j), static_cast<int>(object),
                                      TPDFFontKey::Parse(key), metrics))
-                out.Line(line);
+                out.WriteLine(line);
             record();
             for (const std::string& line :
                  FontDescriptorLines(static_cast<int>(j), static_cast<int>(object + 1), metrics))
-                out.Line(line);
+                out.WriteLine(line);
             record();
         }
 
         const TPDFDate date = creationDate_ ? *creationDate_ : TPDFDate::Now();
-        out.Line(ObjLine(2 * n + 2 * f + 4));
-        out.Line("<<");
-        out.Line("/CreationDate (" + date.Text() + ")");
-        out.Line("/Producer (Tracinor PDF Export)");
-        out.Line("/Subject (" + Subject + " )");
-        out.Line("/Creator (" + Creator + ")");
-        out.Line("/Title (" + Title + ")");
-        out.Line("/Author (" + Author + ")");
-        out.Line(">>");
-        out.Line("endobj");
+        out.WriteLine(ObjLine(2 * n + 2 * f + 4));
+        out.WriteLine("<<");
+        out.WriteLine("/CreationDate (" + date.Text() + ")");
+        out.WriteLine("/Producer (Tracinor PDF Export)");
+        out.WriteLine("/Subject (" + Subject + " )");
+        out.WriteLine("/Creator (" + Creator + ")");
+        out.WriteLine("/Title (" + Title + ")");
+        out.WriteLine("/Author (" + Author + ")");
+        out.WriteLine(">>");
+        out.WriteLine("endobj");
         record();
 
-        out.Line(ObjLine(k));
-        out.Line("[/PDF /Text]");
-        out.Line("endobj");
+        out.WriteLine(ObjLine(k));
+        out.WriteLine("[/PDF /Text]");
+        out.WriteLine("endobj");
 
-        const uint64_t xref = out.Count();
-        out.Line("xref");
-        out.Line("0 " + std::to_string(k + 1));
-        out.Line("0000000000 65535 f");
+        const uint64_t xref = out.Size();
+        out.WriteLine("xref");
+        out.WriteLine("0 " + std::to_string(k + 1));
+        out.WriteLine("0000000000 65535 f");
         for (uint64_t offset : objectOffsets_)
-            out.Line(TenDigits(offset) + " 00000 n");
-        out.Line("trailer");
-        out.Line("<<");
-        out.Line("/Size " + std::to_string(k + 1));
-        out.Line("/Root 1 0 R");
-        out.Line("/Info " + std::to_string(k - 1) + " 0 R");
-        out.Line(">>");
-        out.Line("startxref");
-        out.Line(std::to_string(xref));
-        out.Line("%%EOF");
-        out.Flush();
+            out.WriteLine(TenDigits(offset) + " 00000 n");
+        out.WriteLine("trailer");
+        out.WriteLine("<<");
+        out.WriteLine("/Size " + std::to_string(k + 1));
+        out.WriteLine("/Root 1 0 R");
+        out.WriteLine("/Info " + std::to_string(k - 1) + " 0 R");
+        out.WriteLine(">>");
+        out.WriteLine("startxref");
+        out.WriteLine(std::to_string(xref));
+        out.WriteLine("%%EOF");
     } catch (...) {
         // Nothing of a document that could not be completed is left behind.
-        if (stream_) stream_->Discard();
+        stream_.Abandon();
         throw;
     }
-    if (ownsStream_) CloseStream();
+    CloseStream();
 }
 
 // --- the registration component ---

@@ -11,31 +11,11 @@
 #include <vector>
 
 #include "export/pdf/Encoders.h"
+#include "platform/OutputSink.h"
 #include "report_run/ExportFilter.h"
 #include "report_run/Printer.h"
 
 namespace tracinor {
-
-// Where a document filter writes: a file (atomic, committed when closed) or memory.
-class TRpOutputStream {
-public:
-    virtual ~TRpOutputStream() = default;
-    virtual void Write(std::string_view bytes) = 0;
-    // Completes the output: the file replaces its target.
-    virtual void Close() {}
-    // Gives the output up: nothing of it is left behind.
-    virtual void Discard() {}
-};
-
-class TRpMemoryStream : public TRpOutputStream {
-public:
-    void Write(std::string_view bytes) override { bytes_.append(bytes); }
-    void Discard() override { bytes_.clear(); }
-    const std::string& Bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
 
 // The base of the PDF document filter: owns the output stream and a page-done flag.
 class TRpPAbstractExportFilter : public TRpExportFilter {
@@ -54,10 +34,10 @@ public:
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override;
 
-    // Creates the named file as the output stream; an existing file is replaced only when the
-    // stream is closed.
+    // Opens the output: the named file, which replaces an existing file only when the output is
+    // closed, or memory for an empty name.
     virtual void OpenStream(const std::string& fileName);
-    // Closes and frees the output stream.
+    // Completes the output.
     virtual void CloseStream();
     virtual void MarkPageDone();
     virtual void PageDoneHook();
@@ -65,7 +45,7 @@ public:
     bool PageDone() const { return pageDone_; }
 
 protected:
-    std::unique_ptr<TRpOutputStream> stream_;
+    OutputSink stream_;
     bool pageDone_ = false;
 };
 
@@ -157,9 +137,6 @@ public:
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override;
 
-    // An empty name keeps the document in memory (see Document()).
-    void OpenStream(const std::string& fileName) override;
-    void CloseStream() override;
     void MarkPageDone() override;
 
     // Document information.
@@ -214,7 +191,6 @@ private:
     void WriteShape(const TPDFItemRec& item, double pdfY);
     void WriteImage(const TPDFItemRec& item, double pdfY);
 
-    bool ownsStream_ = false;
     bool firstPage_ = true;
     int pageCount_ = 0;
     bool pageOpen_ = false;

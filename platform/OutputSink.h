@@ -1,0 +1,50 @@
+#pragma once
+// Where every export filter writes: a file, through the atomic output file, or memory. The sink
+// counts the bytes written since it was opened and writes lines ended by carriage return and
+// line feed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/OutputFile.h"
+
+namespace tracinor {
+
+class OutputSink {
+public:
+    OutputSink();
+    ~OutputSink();
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
+
+    // A non-empty path creates the file's temporary twin beside it (raises FileError when it
+    // cannot be created); an empty path keeps the bytes in memory. Whatever the sink held before
+    // is given up.
+    void Open(const std::string& path);
+
+    // Raise FileError "File not open" when the sink is closed, and FileError when the file
+    // cannot be written (the file is then given up).
+    void Write(std::string_view bytes);
+    void WriteLine(std::string_view line);
+
+    // Completes the output and closes the sink: the file replaces its target, memory keeps its
+    // bytes. Raises FileError when the file cannot be completed; the target is then unchanged.
+    void Commit();
+    // Gives the output up and closes the sink: nothing of it is left behind.
+    void Abandon();
+
+    bool IsOpen() const { return open_; }
+    bool InMemory() const { return !file_; }
+    uint64_t Size() const { return size_; } // bytes written since Open
+    // The bytes of an in-memory output; empty for a file.
+    const std::string& Memory() const { return memory_; }
+
+private:
+    std::unique_ptr<OutputFile> file_;
+    std::string memory_;
+    uint64_t size_ = 0;
+    bool open_ = false;
+};
+
+} // namespace tracinor
