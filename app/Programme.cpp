@@ -117,7 +117,6 @@ TJLabel* HoverLabel(QWidget* parent, const char* name, const QString& caption, i
 
 std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
                                                   const std::string& fileName) {
-    if (!type.Available()) throw Error(kFormatNotAvailable);
     return type.Create(fileName);
 }
 
@@ -238,16 +237,16 @@ void TProgramForm::BuildIndexPage(QWidget* page) {
     IndexDiagram = PictureLabel(page, JpegPixmap(kEcgDiagramJpegData, kEcgDiagramJpegSize), 163,
                                 112, 303, 300);
     IndexDiagram->setObjectName(QStringLiteral("IndexDiagram"));
-    JLabel9 = HoverLabel(page, "JLabel9", FromCp1252(PageTitle(1)), 74, 424, 480);
-    JLabel10 = HoverLabel(page, "JLabel10", FromCp1252(PageTitle(2)), 74, 456, 480);
-    JLabel11 = HoverLabel(page, "JLabel11", FromCp1252(PageTitle(3)), 74, 488, 480);
+    JLabel9 = HoverLabel(page, "JLabel9", FromCp1252(TableOfPage(1).PageTitle), 74, 424, 480);
+    JLabel10 = HoverLabel(page, "JLabel10", FromCp1252(TableOfPage(2).PageTitle), 74, 456, 480);
+    JLabel11 = HoverLabel(page, "JLabel11", FromCp1252(TableOfPage(3).PageTitle), 74, 488, 480);
     connect(JLabel9, &TJLabel::Click, this, &TProgramForm::JLabel9Click);
     connect(JLabel10, &TJLabel::Click, this, &TProgramForm::JLabel10Click);
     connect(JLabel11, &TJLabel::Click, this, &TProgramForm::JLabel11Click);
 }
 
 void TProgramForm::BuildTablePage(QWidget* page, int table) {
-    auto* title = new QLabel(FromCp1252(PageTitle(table)), page);
+    auto* title = new QLabel(FromCp1252(TableOfPage(table).PageTitle), page);
     title->setObjectName(QStringLiteral("TitleLabel%1").arg(table));
     title->setGeometry(14, 16, 600, 25);
     title->setAlignment(Qt::AlignCenter);
@@ -263,22 +262,22 @@ void TProgramForm::BuildTablePage(QWidget* page, int table) {
     switch (table) {
     case 1:
         TitleLabel1 = title;
-        StringGrid1 = grid;
+        DeflectionsGrid = grid;
         grid->setObjectName(QStringLiteral("StringGrid1"));
         break;
     case 2:
         TitleLabel2 = title;
-        StringGrid2 = grid;
+        IntervalsGrid = grid;
         grid->setObjectName(QStringLiteral("StringGrid2"));
         break;
     case 3:
         TitleLabel3 = title;
-        StringGrid3 = grid;
+        IndicesGrid = grid;
         grid->setObjectName(QStringLiteral("StringGrid3"));
         break;
     default:
         TitleLabel4 = title;
-        stringgrid4 = grid;
+        DictionaryGrid = grid;
         grid->setObjectName(QStringLiteral("stringgrid4"));
         break;
     }
@@ -340,13 +339,13 @@ void TProgramForm::SetCurrentPage(int page) {
 TStringAlignGrid* TProgramForm::GridOfPage(int page) const {
     switch (page) {
     case 1:
-        return StringGrid1;
+        return DeflectionsGrid;
     case 2:
-        return StringGrid2;
+        return IntervalsGrid;
     case 3:
-        return StringGrid3;
+        return IndicesGrid;
     case 4:
-        return stringgrid4;
+        return DictionaryGrid;
     default:
         return nullptr;
     }
@@ -424,11 +423,11 @@ void TProgramForm::JLabel3Click() {
 
 void TProgramForm::Save() {
     const int page = CurrentPage();
-    if (!TTableReports::HasTable(page)) return;
+    if (!HasTable(page)) return;
     if (!Reports) throw Error("The report templates are missing");
     Reports->Feed.CursorOfPage(page) = 1;
     TSaveDialog& dialog = SaveDialogOfPage(page);
-    dialog.FileName = FromCp1252(DefaultFileName(page));
+    dialog.FileName = FromCp1252(TableOfPage(page).DefaultFileName);
     const std::optional<TSaveAnswer> answer = dialogs_->Save(this, dialog);
     if (!answer) return;
     const std::vector<SaveFileType>& types = dialog.Types();
@@ -452,7 +451,7 @@ void TProgramForm::JLabel4Click() {
 
 void TProgramForm::Print() {
     const int page = CurrentPage();
-    if (!TTableReports::HasTable(page)) return;
+    if (!HasTable(page)) return;
     if (CenteredMessage(PrintQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     if (!Reports) throw Error("The report templates are missing");

@@ -13,7 +13,7 @@
 #include "app/Magnetic.h"
 #include "app/SaveDialog.h"
 #include "app/StringAlignGrid.h"
-#include "reports/RowFeed.h"
+#include "catalog/Catalog.h"
 
 class QLabel;
 class QMenu;
@@ -30,8 +30,7 @@ QString PrintQuestion();
 QString QuitQuestion();
 QString SavedMessage(const QString& fileName);
 
-// The filter a save creates for its type: the type's own; raises Error kFormatNotAvailable
-// while this build has none.
+// The filter a save creates for its type: the type's own.
 std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
                                                   const std::string& fileName);
 
@@ -115,10 +114,11 @@ public:
     QLabel* TitleLabel2;
     QLabel* TitleLabel3;
     QLabel* TitleLabel4;
-    TStringAlignGrid* StringGrid1 = nullptr;
-    TStringAlignGrid* StringGrid2 = nullptr;
-    TStringAlignGrid* StringGrid3 = nullptr;
-    TStringAlignGrid* stringgrid4 = nullptr;
+    // The grids of pages 1 to 4 (objects named StringGrid1 to StringGrid3 and stringgrid4).
+    TStringAlignGrid* DeflectionsGrid = nullptr;
+    TStringAlignGrid* IntervalsGrid = nullptr;
+    TStringAlignGrid* IndicesGrid = nullptr;
+    TStringAlignGrid* DictionaryGrid = nullptr;
     QLabel* AboutWatermark;
     QLabel* AboutHeading;
     QLabel* AboutTitles;

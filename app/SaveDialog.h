@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/CenteredMessage.h"
-#include "app/formats/SaveFormats.h"
+#include "catalog/TableCatalog.h"
 
 namespace tracinor {
 
@@ -26,7 +26,7 @@ public:
     QString DefaultExt = QStringLiteral("*.pdf");
 
     // The types in list order, as the command creates their filters.
-    const std::vector<SaveFileType>& Types() const { return SaveFileTypes(page_); }
+    const std::vector<SaveFileType>& Types() const { return TableOfPage(page_).FileTypes; }
     int Page() const { return page_; }
     // Descriptions as stored ("[*.CSV)", trailing blanks and all), and the matching patterns.
     QStringList Descriptions() const;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <string>
 
-#include "app/tables/ReferenceTables.h"
+#include "catalog/ReferenceTables.h"
 
 namespace tracinor {
 

@@ -2,7 +2,7 @@
 // report layer itself (layout, word wrap, measurements, calls).
 #include <benchmark/benchmark.h>
 
-#include "reports/RowFeed.h"
+#include "catalog/TableReports.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
+#include "catalog/TableReports.h"
 #include "export/html_xml/HtmlFilter.h"
 #include "export/html_xml/XmlFilter.h"
-#include "reports/RowFeed.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Throughput of the picture encoders on 16 MiB of mixed input, next to the system's
 // `compress` (ncompress) run on the same bytes.
-#include "export/pdf/Encoders.h"
+#include "export/codecs/Encoders.h"
 
 #include <benchmark/benchmark.h>
 

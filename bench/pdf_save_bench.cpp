@@ -2,8 +2,8 @@
 // samples compressed and encoded, and the font resources measured from the font file.
 #include <benchmark/benchmark.h>
 
+#include "catalog/TableReports.h"
 #include "export/pdf/PdfFilter.h"
-#include "reports/RowFeed.h"
 
 namespace {
 

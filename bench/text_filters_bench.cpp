@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "catalog/TableReports.h"
 #include "export/text/TextFilters.h"
-#include "reports/RowFeed.h"
 
 namespace {
 

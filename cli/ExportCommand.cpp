@@ -3,11 +3,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/formats/SaveFormats.h"
+#include "catalog/Catalog.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "report_run/TraceFilter.h"
-#include "reports/RowFeed.h"
 
 namespace tracinor {
 namespace {
@@ -20,29 +19,25 @@ const char* const kUsage =
     "TABLE: 1 to 4, deflexions, intervalles, indices or dictionnaire\n"
     "FORMAT: csv doc htm pdf rtf txt xls xml (the dictionary: doc htm pdf rtf txt)\n";
 
-const char* const kTableNames[] = {"deflexions", "intervalles", "indices", "dictionnaire"};
-
 struct UsageError {
     std::string text;
 };
 
-int ParseTable(const std::string& arg) {
-    for (int page = 1; page <= 4; ++page)
-        if (arg == std::to_string(page) || arg == kTableNames[page - 1]) return page;
+const TableDescriptor& ParseTable(const std::string& arg) {
+    for (const TableDescriptor& table : TableDescriptors())
+        if (arg == std::to_string(table.Number) || arg == table.Key) return table;
     throw UsageError{"unknown table \"" + arg +
                      "\" (use 1 to 4, deflexions, intervalles, "
                      "indices or dictionnaire)"};
 }
 
-const SaveFileType& ParseFormat(int page, const std::string& arg) {
-    const SaveFileType* type = FindSaveFileType(page, arg);
+const SaveFileType& ParseFormat(const TableDescriptor& table, const std::string& arg) {
+    const SaveFileType* type = table.FindFileType(arg);
     if (!type) {
-        bool known = FindSaveFileType(1, arg) != nullptr;
-        throw UsageError{known ? "table " + std::string(kTableNames[page - 1]) +
-                                     " cannot be saved as " + arg
+        bool known = FindFileType(TableFileTypes(), arg) != nullptr;
+        throw UsageError{known ? "table " + std::string(table.Key) + " cannot be saved as " + arg
                                : "unknown format \"" + arg + "\""};
     }
-    if (!type->Available()) throw UsageError{arg + ": " + kFormatNotAvailable};
     return *type;
 }
 
@@ -53,30 +48,25 @@ std::string WithExtension(const std::string& file, const SaveFileType& type) {
     return file + "." + type.Extension();
 }
 
-std::string Formats(int page) {
-    std::string list, missing;
-    for (const SaveFileType& type : SaveFileTypes(page)) {
-        std::string& into = type.Available() ? list : missing;
-        if (!into.empty()) into += ' ';
-        into += type.Extension();
-    }
-    if (!missing.empty()) {
+std::string Formats(const TableDescriptor& table) {
+    std::string list;
+    for (const SaveFileType& type : table.FileTypes) {
         if (!list.empty()) list += ' ';
-        list.append("[").append(kFormatNotAvailable).append(": ").append(missing).append("]");
+        list += type.Extension();
     }
     return list;
 }
 
-void Save(TTableReports& reports, int page, const SaveFileType& type, const std::string& file) {
+void Save(TTableReports& reports, const TableDescriptor& table, const SaveFileType& type,
+          const std::string& file) {
     auto filter = type.Create(file);
-    reports.Export(page, *filter);
+    reports.Export(table.Number, *filter);
 }
 
 int List(std::ostream& out) {
-    for (int page = 1; page <= 4; ++page)
-        out << page << ' ' << kTableNames[page - 1] << " \""
-            << Utf8FromCp1252(page <= 3 ? ReportTitleOfPage(page) : "Le dictionnaire")
-            << "\": " << Formats(page) << '\n';
+    for (const TableDescriptor& table : TableDescriptors())
+        out << table.Number << ' ' << table.Key << " \"" << Utf8FromCp1252(table.ReportTitle)
+            << "\": " << Formats(table) << '\n';
     return kExitOk;
 }
 
@@ -87,17 +77,13 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     }
     int status = kExitOk;
     TTableReports reports;
-    for (int page = 1; page <= 4; ++page) {
-        for (const SaveFileType& type : SaveFileTypes(page)) {
+    for (const TableDescriptor& table : TableDescriptors()) {
+        for (const SaveFileType& type : table.FileTypes) {
             std::string file = (std::filesystem::path(folder) /
-                                (Utf8FromCp1252(DefaultFileName(page)) + "." + type.Extension()))
+                                (Utf8FromCp1252(table.DefaultFileName) + "." + type.Extension()))
                                    .string();
-            if (!type.Available()) {
-                err << "tracinor-export: skipped " << file << ": " << kFormatNotAvailable << '\n';
-                continue;
-            }
             try {
-                Save(reports, page, type, file);
+                Save(reports, table, type, file);
                 out << file << '\n';
             } catch (const std::exception& e) {
                 err << "tracinor-export: " << file << ": " << Utf8FromCp1252(e.what()) << '\n';
@@ -115,18 +101,18 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (args.size() == 1 && args[0] == "--list") return List(out);
         if (args.size() == 2 && args[0] == "--all") return All(args[1], out, err);
         if (args.size() == 2 && args[0] == "--trace") {
-            int page = ParseTable(args[1]);
+            const TableDescriptor& table = ParseTable(args[1]);
             TTableReports reports;
             TRpTraceFilter trace(out);
-            reports.Export(page, trace);
+            reports.Export(table.Number, trace);
             return kExitOk;
         }
         if (args.size() == 3 && args[0].rfind("--", 0) != 0) {
-            int page = ParseTable(args[0]);
-            const SaveFileType& type = ParseFormat(page, args[1]);
+            const TableDescriptor& table = ParseTable(args[0]);
+            const SaveFileType& type = ParseFormat(table, args[1]);
             std::string file = WithExtension(args[2], type);
             TTableReports reports;
-            Save(reports, page, type, file);
+            Save(reports, table, type, file);
             out << file << '\n';
             return kExitOk;
         }

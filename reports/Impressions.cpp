@@ -12,7 +12,7 @@ namespace {
 
 constexpr TColor kTitleColor = 4802889; // RGB(73, 73, 73)
 
-const Picture& Logo() {
+const Picture& LogoPicture() {
     static const Picture logo = Picture::FromJpeg(
         std::vector<uint8_t>(kRpImage4JpegData, kRpImage4JpegData + kRpImage4JpegSize));
     return logo;
@@ -56,34 +56,34 @@ TTableTemplate::TTableTemplate() {
     DetailBand1 = AddBand("DetailBand1", btDetail, 718, 25);
     PageFooterBand1 = AddBand("PageFooterBand1", btPageFooter, 718, 72);
 
-    RpImage4 = PageHeaderBand1->Add<TRpImage>("RpImage4");
-    RpImage4->SetBounds(143, 6, 433, 66);
-    RpImage4->Picture = Logo();
-    RpImage4->AutoSize = true;
-    RpImage4->Stretch = false;
-    RpImage4->Center = false;
+    Logo = PageHeaderBand1->Add<TRpImage>("RpImage4");
+    Logo->SetBounds(143, 6, 433, 66);
+    Logo->Picture = LogoPicture();
+    Logo->AutoSize = true;
+    Logo->Stretch = false;
+    Logo->Center = false;
 
-    RpLabel1 = AddLabel(PageHeaderBand1, "RpLabel1", 115, 80, 489, 34, 22, taCenter, "Tracinor");
-    RpLabel1->Font.Color = kTitleColor;
+    Title = AddLabel(PageHeaderBand1, "RpLabel1", 115, 80, 489, 34, 22, taCenter, "Tracinor");
+    Title->Font.Color = kTitleColor;
 }
 
 void TTableTemplate::AddColumnRule() {
-    RpShape2 = ColumnHeaderBand1->Add<TRpShape>("RpShape2");
-    RpShape2->SetBounds(34, 44, 650, 2);
-    RpShape2->Shape = rpsRectangle;
-    RpShape2->Brush = {bsSolid, clGray};
-    RpShape2->Pen = {psSolid, clBlack, 1};
+    ColumnRule = ColumnHeaderBand1->Add<TRpShape>("RpShape2");
+    ColumnRule->SetBounds(34, 44, 650, 2);
+    ColumnRule->Shape = rpsRectangle;
+    ColumnRule->Brush = {bsSolid, clGray};
+    ColumnRule->Pen = {psSolid, clBlack, 1};
 }
 
 void TTableTemplate::AddPageFooter() {
-    RpShape1 = PageFooterBand1->Add<TRpShape>("RpShape1");
-    RpShape1->SetBounds(34, 12, 650, 2);
-    RpShape1->Shape = rpsRectangle;
-    RpShape1->Brush = {bsSolid, clGray};
-    RpShape1->Pen = {psSolid, clBlack, 1};
-    RpLabel11 =
+    FooterRule = PageFooterBand1->Add<TRpShape>("RpShape1");
+    FooterRule->SetBounds(34, 12, 650, 2);
+    FooterRule->Shape = rpsRectangle;
+    FooterRule->Brush = {bsSolid, clGray};
+    FooterRule->Pen = {psSolid, clBlack, 1};
+    CreditLine =
         AddLabel(PageFooterBand1, "RpLabel11", 102, 30, 513, 19, 12, taCenter, kReportCreditLine);
-    RpLabel13 =
+    VersionLine =
         AddLabel(PageFooterBand1, "RpLabel13", 102, 49, 513, 19, 12, taCenter, kReportVersionLine);
 }
 
@@ -94,21 +94,24 @@ TReportFiches::TReportFiches() {
         label->Frame.Width = 1;
         return label;
     };
-    RpLabel3 = framed(
+    ParameterHeading = framed(
         AddLabel(ColumnHeaderBand1, "RpLabel3", 36, 14, 247, 23, 14, taCenter, "Param\xE8tres"),
         true);
     AddColumnRule();
-    RpLabel7 = framed(
+    ChildrenHeading = framed(
         AddLabel(ColumnHeaderBand1, "RpLabel7", 292, 14, 125, 23, 14, taCenter, "Enfants"), false);
-    RpLabel8 = framed(
+    MenHeading = framed(
         AddLabel(ColumnHeaderBand1, "RpLabel8", 425, 14, 125, 23, 14, taCenter, "Hommes"), false);
-    RpLabel4 = framed(
+    WomenHeading = framed(
         AddLabel(ColumnHeaderBand1, "RpLabel4", 558, 14, 125, 23, 14, taCenter, "Femmes"), false);
 
-    RpLabel2 = framed(AddLabel(DetailBand1, "RpLabel2", 36, 2, 247, 17, 9, taCenter, ""), true);
-    RpLabel9 = framed(AddLabel(DetailBand1, "RpLabel9", 292, 2, 125, 17, 9, taCenter, ""), false);
-    RpLabel10 = framed(AddLabel(DetailBand1, "RpLabel10", 425, 2, 125, 17, 9, taCenter, ""), false);
-    RpLabel12 = framed(AddLabel(DetailBand1, "RpLabel12", 558, 2, 125, 17, 9, taCenter, ""), false);
+    ParameterCell =
+        framed(AddLabel(DetailBand1, "RpLabel2", 36, 2, 247, 17, 9, taCenter, ""), true);
+    ChildrenCell =
+        framed(AddLabel(DetailBand1, "RpLabel9", 292, 2, 125, 17, 9, taCenter, ""), false);
+    MenCell = framed(AddLabel(DetailBand1, "RpLabel10", 425, 2, 125, 17, 9, taCenter, ""), false);
+    WomenCell = framed(AddLabel(DetailBand1, "RpLabel12", 558, 2, 125, 17, 9, taCenter, ""), false);
+    DetailCells = {ParameterCell, ChildrenCell, MenCell, WomenCell};
 
     AddPageFooter();
 }

@@ -1,23 +1,29 @@
 #pragma once
 // The four-column template of tables 1 to 3, and what both templates share.
+#include <vector>
+
 #include "report_run/ReportRun.h"
 
 namespace tracinor {
 
 // Page set-up, report font and options common to both templates, and their title band with
 // the logo and the title label.
+// The controls keep their designed names ("RpLabel1", "RpImage4", ...): the filters and the trace
+// see them.
 class TTableTemplate : public TCustomReport {
 public:
     TRpCustomBand* PageHeaderBand1;
     TRpCustomBand* ColumnHeaderBand1;
     TRpCustomBand* DetailBand1;
     TRpCustomBand* PageFooterBand1;
-    TRpImage* RpImage4;
-    TRpLabel* RpLabel1;
-    TRpShape* RpShape1 = nullptr;
-    TRpShape* RpShape2 = nullptr;
-    TRpLabel* RpLabel11 = nullptr;
-    TRpLabel* RpLabel13 = nullptr;
+    TRpImage* Logo;                  // RpImage4
+    TRpLabel* Title;                 // RpLabel1
+    TRpShape* FooterRule = nullptr;  // RpShape1
+    TRpShape* ColumnRule = nullptr;  // RpShape2
+    TRpLabel* CreditLine = nullptr;  // RpLabel11
+    TRpLabel* VersionLine = nullptr; // RpLabel13
+    // The detail band's labels in column order: the row feed copies column i into the i-th.
+    std::vector<TRpLabel*> DetailCells;
 
 protected:
     TTableTemplate();
@@ -38,14 +44,14 @@ class TReportFiches : public TTableTemplate {
 public:
     TReportFiches();
 
-    TRpLabel* RpLabel3;
-    TRpLabel* RpLabel7;
-    TRpLabel* RpLabel8;
-    TRpLabel* RpLabel4;
-    TRpLabel* RpLabel2;
-    TRpLabel* RpLabel9;
-    TRpLabel* RpLabel10;
-    TRpLabel* RpLabel12;
+    TRpLabel* ParameterHeading; // RpLabel3
+    TRpLabel* ChildrenHeading;  // RpLabel7
+    TRpLabel* MenHeading;       // RpLabel8
+    TRpLabel* WomenHeading;     // RpLabel4
+    TRpLabel* ParameterCell;    // RpLabel2
+    TRpLabel* ChildrenCell;     // RpLabel9
+    TRpLabel* MenCell;          // RpLabel10
+    TRpLabel* WomenCell;        // RpLabel12
 };
 
 } // namespace tracinor

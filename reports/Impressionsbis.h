@@ -8,10 +8,10 @@ class TReportFichesBis : public TTableTemplate {
 public:
     TReportFichesBis();
 
-    TRpLabel* RpLabel3;
-    TRpLabel* RpLabel4;
-    TRpLabel* RpLabel2;
-    TRpLabel* RpLabel9;
+    TRpLabel* TermHeading;    // RpLabel3
+    TRpLabel* MeaningHeading; // RpLabel4
+    TRpLabel* TermCell;       // RpLabel2
+    TRpLabel* MeaningCell;    // RpLabel9
 };
 
 } // namespace tracinor

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "export/pdf/Encoders.h"
+#include "export/codecs/Encoders.h"
 #include "platform/Fonts.h"
 #include "platform/Numbers.h"
 #include "platform/Pictures.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/pdf/Encoders.h"
+#include "export/codecs/Encoders.h"
 #include "platform/OutputSink.h"
 #include "report_run/ExportFilter.h"
 #include "report_run/Printer.h"

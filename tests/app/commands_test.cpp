@@ -149,12 +149,11 @@ class SaveTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        // The text type writes its lines; every other type is what this build offers.
+        // The text type writes its lines; every other type writes its own format.
         form->CreateFilter = [this](const SaveFileType& type,
                                     const std::string& file) -> std::unique_ptr<TRpExportFilter> {
             createdFiles.push_back(file);
             if (type.Pattern == "*.txt") return std::make_unique<LineFilter>(file, failAt);
-            if (!type.Available()) throw Error(kFormatNotAvailable);
             return type.Create(file);
         };
     }
@@ -264,22 +263,15 @@ TEST_F(SaveTest, AFailedRunKeepsTheExistingFileAndWritesNothing) {
     EXPECT_FALSE(reports.ReportFiches.Exporting());
 }
 
-TEST_F(SaveTest, ATypeWithoutItsFilterSaysSoAndWritesNothing) {
+TEST_F(SaveTest, TheBuildsOwnFilterWritesTheChosenType) {
     form->CreateFilter = CreateTypeFilter; // the build's own filters
     form->SetCurrentPage(2);
     dialogs->SaveAnswers = {TSaveAnswer{InFolder("TRACINOR_Les intervalles"), 1}}; // CSV
     form->JLabel3Click();
-    if (FindSaveFileType(2, "csv")->Available()) {
-        EXPECT_TRUE(dialogs->Errors.empty());
-        EXPECT_EQ(Files(), std::vector<std::string>{"TRACINOR_Les intervalles.csv"});
-        EXPECT_EQ(dialogs->Messages.back().Text,
-                  SavedMessage(QStringLiteral("TRACINOR_Les intervalles.csv")));
-    } else {
-        ASSERT_EQ(dialogs->Errors.size(), 1u);
-        EXPECT_EQ(dialogs->Errors[0], QString::fromLatin1(kFormatNotAvailable));
-        EXPECT_TRUE(dialogs->Messages.empty());
-        EXPECT_TRUE(Files().empty());
-    }
+    EXPECT_TRUE(dialogs->Errors.empty());
+    EXPECT_EQ(Files(), std::vector<std::string>{"TRACINOR_Les intervalles.csv"});
+    EXPECT_EQ(dialogs->Messages.back().Text,
+              SavedMessage(QStringLiteral("TRACINOR_Les intervalles.csv")));
 }
 
 TEST_F(SaveTest, TheDictionaryOffersFiveTypesAndTheTablesEight) {

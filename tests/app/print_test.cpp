@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "app/PrintCanvas.h"
+#include "catalog/TableReports.h"
 #include "platform/CodePages.h"
-#include "reports/RowFeed.h"
 
 namespace tracinor {
 namespace {

@@ -407,16 +407,16 @@ TEST_F(WindowTest, F1AnywhereOpensTheMainTopicOfContext0) {
     form->ProgramFolder = ProgramFolderWithHelp(folder);
     ShowActive();
     form->SetCurrentPage(2);
-    form->StringGrid2->setFocus();
+    form->IntervalsGrid->setFocus();
     EXPECT_EQ(form->HelpContext(), 0);
-    QTest::keyClick(form->StringGrid2, Qt::Key_F1);
+    QTest::keyClick(form->IntervalsGrid, Qt::Key_F1);
     ASSERT_NE(form->HelpWindow(), nullptr);
     EXPECT_TRUE(form->HelpWindow()->isVisible());
     EXPECT_EQ(form->HelpWindow()->CurrentPage(), THelpWindow::TopicOfContext(0));
     form->HelpWindow()->close();
 
     // With Shift held F1 is an ordinary key.
-    QTest::keyClick(form->StringGrid2, Qt::Key_F1, Qt::ShiftModifier);
+    QTest::keyClick(form->IntervalsGrid, Qt::Key_F1, Qt::ShiftModifier);
     EXPECT_FALSE(form->HelpWindow()->isVisible());
 }
 

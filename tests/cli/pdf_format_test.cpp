@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/formats/SaveFormats.h"
+#include "catalog/TableCatalog.h"
 #include "tests/support/Programs.h"
 
 namespace {
@@ -37,9 +37,9 @@ protected:
 
 TEST_F(PdfFormat, EveryTableOffersPdf) {
     for (int page = 1; page <= 4; ++page) {
-        const tracinor::SaveFileType* type = tracinor::FindSaveFileType(page, "pdf");
-        ASSERT_NE(type, nullptr);
-        EXPECT_TRUE(type->Available()) << page;
+        const tracinor::SaveFileType* type = tracinor::TableOfPage(page).FindFileType("pdf");
+        ASSERT_NE(type, nullptr) << page;
+        EXPECT_TRUE(type->Create) << page;
     }
 }
 

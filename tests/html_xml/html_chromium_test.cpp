@@ -6,12 +6,12 @@
 
 #include <sstream>
 
+#include "catalog/TableReports.h"
 #include "export/html_xml/HtmlFilter.h"
 #include "platform/CodePages.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/Rounding.h"
-#include "reports/RowFeed.h"
 #include "tests/html_xml/HtmlXmlFixture.h"
 
 namespace tracinor {

@@ -3,12 +3,12 @@
 
 #include <functional>
 
+#include "catalog/TableReports.h"
 #include "export/html_xml/HtmlFilter.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/Rounding.h"
-#include "reports/RowFeed.h"
 #include "tests/html_xml/HtmlXmlFixture.h"
 
 namespace tracinor {

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "app/tables/ReferenceTables.h"
+#include "catalog/ReferenceTables.h"
+#include "catalog/TableReports.h"
 #include "export/html_xml/DocumentStream.h"
 #include "export/html_xml/XmlFilter.h"
 #include "platform/CodePages.h"
@@ -12,7 +13,6 @@
 #include "platform/Fonts.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
-#include "reports/RowFeed.h"
 #include "tests/html_xml/HtmlXmlFixture.h"
 
 namespace tracinor {
@@ -402,7 +402,7 @@ TEST(XmlFilter, LogoIsAnLzwCompressedBitmapInHexadecimalLines) {
         digits += line;
     }
     const Bitmap bitmap = ReadBmp(LzwDecode(FromHex(digits)));
-    const Bitmap& logo = reports.ReportFiches.RpImage4->Picture.Pixels();
+    const Bitmap& logo = reports.ReportFiches.Logo->Picture.Pixels();
     EXPECT_EQ(bitmap.width, 433);
     EXPECT_EQ(bitmap.height, 66);
     EXPECT_TRUE(bitmap.rgb == logo.rgb) << "the embedded bitmap is not the logo";
@@ -450,7 +450,7 @@ TEST(XmlFilter, QpdfAndImageMagickReadTheEmbeddedLogo) {
               0);
     EXPECT_EQ(RunProgram("identify -format '%m %wx%h' 'bmp:" + bmp + "'").output, "BMP3 433x66");
     const std::string rgb = RunProgram("convert 'bmp:" + bmp + "' -depth 8 rgb:-").output;
-    const Bitmap& logo = reports.ReportFiches.RpImage4->Picture.Pixels();
+    const Bitmap& logo = reports.ReportFiches.Logo->Picture.Pixels();
     EXPECT_TRUE(rgb == std::string(logo.rgb.begin(), logo.rgb.end()))
         << "ImageMagick reads another picture than the logo (" << rgb.size() << " bytes)";
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "export/pdf/Encoders.h"
+#include "export/codecs/Encoders.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
 
@@ -53,8 +53,8 @@ inline std::string AssemblePdf(const std::vector<std::string>& objects) {
 
 #include <algorithm>
 
+#include "catalog/TableReports.h"
 #include "export/pdf/PdfFilter.h"
-#include "reports/RowFeed.h"
 
 namespace tracinor::testing_pdf {
 

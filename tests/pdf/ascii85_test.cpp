@@ -1,6 +1,6 @@
 // Ascii85Encode: groups, the "z" group, short last groups, line breaks, and decoding by qpdf,
 // alone and over an LZW code stream.
-#include "export/pdf/Encoders.h"
+#include "export/codecs/Encoders.h"
 
 #include <gtest/gtest.h>
 

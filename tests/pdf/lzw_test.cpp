@@ -1,6 +1,6 @@
 // LzwEncode: exact code streams, agreement with a plain start-list encoder, and decoding by an
 // independent LZWDecode and by qpdf and poppler.
-#include "export/pdf/Encoders.h"
+#include "export/codecs/Encoders.h"
 
 #include <gtest/gtest.h>
 

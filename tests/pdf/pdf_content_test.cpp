@@ -262,7 +262,7 @@ TEST(PdfContent, FirstPageOfTheTemplates) {
 TEST(PdfContent, LogoSamplesDecodeToThePicture) {
     ASSERT_TRUE(HasReader("qpdf", "qpdf"));
     TTableReports reports;
-    const Bitmap& logo = reports.ReportFiches.RpImage4->Picture.Pixels();
+    const Bitmap& logo = reports.ReportFiches.Logo->Picture.Pixels();
     ASSERT_EQ(logo.rgb.size(), 85734u);
 
     const std::string pdf = SaveTable(1);

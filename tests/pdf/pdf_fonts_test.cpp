@@ -196,7 +196,7 @@ TEST(PdfFonts, SavedTableHasOneArialResource) {
 // A bold label adds a second font: objects n + 2 and n + 3, listed in the page tree.
 TEST(PdfFonts, BoldLabelAddsSecondFont) {
     TTableReports reports;
-    reports.ReportFiches.RpLabel3->Font.Style = fsBold;
+    reports.ReportFiches.ParameterHeading->Font.Style = fsBold;
     TRpPDFDocumentFilter filter("");
     filter.SetCreationDate(FixedDate());
     reports.Export(2, filter);

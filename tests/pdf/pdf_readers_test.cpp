@@ -222,7 +222,7 @@ TEST_F(PdfReaders, PdftoppmRendersTheLogoInPlace) {
     constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
     TTableReports reports;
-    const Bitmap& logo = reports.ReportFiches.RpImage4->Picture.Pixels();
+    const Bitmap& logo = reports.ReportFiches.Logo->Picture.Pixels();
     // The share of logo samples found in the rendering, the logo moved by (dx, dy) pixels.
     auto matching = [&](int dx, int dy) {
         int samples = 0, close = 0;

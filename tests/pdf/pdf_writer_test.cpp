@@ -192,8 +192,8 @@ TEST(PdfWriter, FailedWriteDocumentLeavesNoFileAndReachesTheSave) {
         const auto path = folder / "deflexions.pdf";
         if (existing) std::ofstream(path) << "old";
         TTableReports reports;
-        reports.ReportFiches.RpLabel1->Font.Name = face;
-        reports.ReportFiches.RpLabel1->Font.Size = 10; // a line of it fits the label
+        reports.ReportFiches.Title->Font.Name = face;
+        reports.ReportFiches.Title->Font.Size = 10; // a line of it fits the label
         auto filter = TRpPDFFilter::Factory()(path.string());
         try {
             reports.Export(1, *filter);

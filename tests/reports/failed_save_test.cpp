@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "catalog/TableReports.h"
 #include "platform/Errors.h"
 #include "platform/OutputFile.h"
-#include "reports/RowFeed.h"
 #include "tests/support/LineFilter.h"
 
 namespace tracinor {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "reports/RowFeed.h"
+#include "catalog/TableReports.h"
 
 namespace tracinor {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/tables/ReferenceTables.h"
+#include "catalog/TableCatalog.h"
 #include "platform/Errors.h"
 
 namespace tracinor {
@@ -67,7 +67,7 @@ TEST(ReferenceTables, BlanksAreKeptExactly) {
         }
     EXPECT_EQ(Table(4).Cell(1, 14), " onde positive inconstante observ\xE9"
                                     "e apr\xE8s l' onde T");
-    EXPECT_EQ(std::string(PageTitle(2)), "Les diff\xE9rents intervalles");
+    EXPECT_EQ(std::string(TableOfPage(2).PageTitle), "Les diff\xE9rents intervalles");
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "catalog/TableReports.h"
 #include "platform/CodePages.h"
 #include "report_run/TraceFilter.h"
-#include "reports/RowFeed.h"
 
 namespace tracinor {
 namespace {
@@ -163,8 +163,8 @@ TEST(Templates, RowFeedDeliversEachDataRowOnceAndTwoRunsAgree) {
             ++details;
         EXPECT_EQ(details, static_cast<size_t>(rows));
     }
-    EXPECT_EQ(reports.ReportFiches.RpLabel1->Caption, "Les indices");
-    EXPECT_EQ(reports.ReportFichesBis.RpLabel1->Caption, "Le dictionnaire");
+    EXPECT_EQ(reports.ReportFiches.Title->Caption, "Les indices");
+    EXPECT_EQ(reports.ReportFichesBis.Title->Caption, "Le dictionnaire");
 }
 
 TEST(Templates, FeedAnswersFalseOffTablePages) {
@@ -177,7 +177,7 @@ TEST(Templates, FeedAnswersFalseOffTablePages) {
 
 TEST(Templates, LogoIsTheBannerPicture) {
     TTableReports reports;
-    const TRpImage& logo = *reports.ReportFiches.RpImage4;
+    const TRpImage& logo = *reports.ReportFiches.Logo;
     ASSERT_FALSE(logo.Picture.Empty());
     EXPECT_EQ(logo.Picture.Width(), 433);
     EXPECT_EQ(logo.Picture.Height(), 66);

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/tables/ReferenceTables.h"
+#include "catalog/ReferenceTables.h"
+#include "catalog/TableReports.h"
 #include "export/text/TextFilters.h"
 #include "platform/Errors.h"
-#include "reports/RowFeed.h"
 #include "tests/support/TestFiles.h"
 
 namespace tracinor::testing_text {

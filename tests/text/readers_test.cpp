@@ -71,8 +71,8 @@ TEST(Readers, CalcReadsEveryCellOfEveryWorkbook) {
         const auto rows = TableRows(page);
         ASSERT_EQ(lines.size(), rows.size() + 3); // title, table rows, two footer lines
         EXPECT_EQ(CsvFields(lines[0]),
-                  (std::vector<std::string>{"", "", "", Utf8FromCp1252(ReportTitleOfPage(page)), "",
-                                            ""}));
+                  (std::vector<std::string>{
+                      "", "", "", Utf8FromCp1252(TableOfPage(page).ReportTitle), "", ""}));
         for (size_t r = 0; r < rows.size(); ++r) {
             const std::vector<std::string> fields = CsvFields(lines[1 + r]);
             ASSERT_EQ(fields.size(), 6u) << lines[1 + r];
@@ -115,7 +115,7 @@ TEST(Readers, WriterReadsEveryCellOfEveryRtfAndDocFile) {
                     expected.append("\t").append(Utf8FromCp1252(cell));
                 EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
             }
-            const std::string title = page <= 3 ? ReportTitleOfPage(page) : "Le dictionnaire";
+            const std::string title = page <= 3 ? TableOfPage(page).ReportTitle : "Le dictionnaire";
             const std::string titleLine = std::string("\t").append(Utf8FromCp1252(title));
             EXPECT_NE(std::find(lines.begin(), lines.end(), titleLine), lines.end());
             EXPECT_NE(text.find(page <= 3 ? "\tParam\xC3\xA8tres\tEnfants\tHommes\tFemmes\n"

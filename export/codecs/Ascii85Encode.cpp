@@ -1,7 +1,7 @@
 // ASCII base-85 text of the ASCII85Decode filter: each group of 4 bytes becomes 5 characters
 // "!" to "u" ("z" for a whole group of zeros), a short last group gives one character more than
 // its bytes, a line break follows once a line passes 200 columns, and "~>" ends the text.
-#include "export/pdf/Encoders.h"
+#include "export/codecs/Encoders.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/tables/ReferenceTables.h"
+#include "catalog/ReferenceTables.h"
 
 #include <iterator>
 
@@ -125,23 +125,6 @@ const ReferenceTable& Table(int number) {
     };
     if (number < 1 || number > 4) throw Error("No table " + std::to_string(number));
     return tables[number - 1];
-}
-
-const char* PageTitle(int number) {
-    switch (number) {
-    case 1:
-        return "Les d\xE9"
-               "flexions";
-    case 2:
-        return "Les diff\xE9"
-               "rents intervalles";
-    case 3:
-        return "Les indices";
-    case 4:
-        return "Le dictionnaire";
-    default:
-        throw Error("No table " + std::to_string(number));
-    }
 }
 
 } // namespace tracinor

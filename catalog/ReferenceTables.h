@@ -25,7 +25,4 @@ private:
 // Table 1 to 4; raises Error for any other number.
 const ReferenceTable& Table(int number);
 
-// Page title shown above each table on its page ("Les déflexions", ...).
-const char* PageTitle(int number);
-
 } // namespace tracinor

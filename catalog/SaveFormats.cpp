@@ -1,4 +1,4 @@
-#include "app/formats/SaveFormats.h"
+#include "catalog/SaveFormats.h"
 
 #include <cctype>
 
@@ -6,11 +6,8 @@
 #include "export/html_xml/XmlFilter.h"
 #include "export/pdf/PdfFilter.h"
 #include "export/text/TextFilters.h"
-#include "platform/Errors.h"
 
 namespace tracinor {
-
-const char* const kFormatNotAvailable = "format not available yet";
 
 namespace {
 
@@ -23,7 +20,7 @@ const char* const kTxt = " Fichiers Texte (*.TXT)";
 const char* const kXls = " Fichiers Microsoft Excel (*.XLS)";
 const char* const kXml = " Fichiers Extensible Markup Language (*.XML)";
 
-// The filters each type creates; a type stays listed without a filter until its filter exists.
+// The filters each type creates.
 
 // Text-item filters.
 TRpExportFilterFactory CsvFilter() {
@@ -60,41 +57,29 @@ std::string Lower(std::string s) {
 
 } // namespace
 
-const std::vector<SaveFileType>& SaveFileTypes(int page) {
+const std::vector<SaveFileType>& TableFileTypes() {
     static const std::vector<SaveFileType> fichiers = {
         {kCsv, "*.csv", CsvFilter()},   {kDoc, "*.doc", RtfFilter()}, {kHtm, "*.htm", HtmlFilter()},
         {kPdf, "*.pdf", PdfFilter()},   {kRtf, "*.rtf", RtfFilter()}, {kTxt, "*.txt", TextFilter()},
         {kXls, "*.xls", ExcelFilter()}, {kXml, "*.xml", XmlFilter()},
     };
+    return fichiers;
+}
+
+const std::vector<SaveFileType>& DictionaryFileTypes() {
     static const std::vector<SaveFileType> fichiersBis = {
         {kDoc, "*.doc", RtfFilter()}, {kHtm, "*.htm", HtmlFilter()}, {kPdf, "*.pdf", PdfFilter()},
         {kRtf, "*.rtf", RtfFilter()}, {kTxt, "*.txt", TextFilter()},
     };
-    if (page >= 1 && page <= 3) return fichiers;
-    if (page == 4) return fichiersBis;
-    throw Error("No table on page " + std::to_string(page));
+    return fichiersBis;
 }
 
-const SaveFileType* FindSaveFileType(int page, const std::string& extension) {
-    for (const SaveFileType& type : SaveFileTypes(page))
-        if (type.Extension() == Lower(extension)) return &type;
+const SaveFileType* FindFileType(const std::vector<SaveFileType>& types,
+                                 const std::string& extension) {
+    const std::string wanted = Lower(extension);
+    for (const SaveFileType& type : types)
+        if (type.Extension() == wanted) return &type;
     return nullptr;
-}
-
-std::string DefaultFileName(int page) {
-    switch (page) {
-    case 1:
-        return "TRACINOR_Les d\xE9"
-               "flexions";
-    case 2:
-        return "TRACINOR_Les intervalles";
-    case 3:
-        return "TRACINOR_Les indices";
-    case 4:
-        return "TRACINOR_Le dictionnaire";
-    default:
-        throw Error("No table on page " + std::to_string(page));
-    }
 }
 
 } // namespace tracinor

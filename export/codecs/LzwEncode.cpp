@@ -6,7 +6,7 @@
 // Every table string is an earlier string followed by one byte, so the table is closed under
 // prefixes and the longest match can be found by walking a trie one input byte at a time: the
 // child of (code, byte) is the entry whose string is the code's string followed by the byte.
-#include "export/pdf/Encoders.h"
+#include "export/codecs/Encoders.h"
 
 #include <array>
 #include <bit>

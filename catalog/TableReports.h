@@ -1,0 +1,35 @@
+#pragma once
+// Both templates and their row feed, kept together for the commands: one save or print of a
+// table page.
+#include "catalog/TableCatalog.h"
+#include "reports/Impressions.h"
+#include "reports/Impressionsbis.h"
+#include "reports/RowFeed.h"
+
+namespace tracinor {
+
+class TTableReports {
+public:
+    TTableReports();
+    ~TTableReports();
+    TTableReports(const TTableReports&) = delete;
+    TTableReports& operator=(const TTableReports&) = delete;
+
+    TReportFiches ReportFiches;
+    TReportFichesBis ReportFichesBis;
+    TRowFeed Feed;
+
+    // The template a table page is laid out with; raises Error for a page without a table.
+    TTableTemplate& TemplateOfPage(int page);
+    // One save or print of the page's table: the cursor goes to 1 and the page stays fixed for
+    // the whole run.
+    void Export(int page, TRpExportFilter& filter);
+    void Print(int page, TRpPrintDevice& device);
+
+private:
+    class Rows;
+    void BeginRun(int page);
+    std::vector<std::unique_ptr<Rows>> rows_;
+};
+
+} // namespace tracinor
