@@ -7,10 +7,22 @@ namespace tracinor {
 OutputSink::OutputSink() = default;
 OutputSink::~OutputSink() = default;
 
-void OutputSink::Open(const std::string& path) {
+void OutputSink::OpenFile(const std::string& path) {
     Abandon();
-    if (!path.empty()) file_ = std::make_unique<OutputFile>(path);
+    file_ = std::make_unique<OutputFile>(path);
     open_ = true;
+}
+
+void OutputSink::OpenMemory() {
+    Abandon();
+    open_ = true;
+}
+
+void OutputSink::Open(const std::string& path) {
+    if (path.empty())
+        OpenMemory();
+    else
+        OpenFile(path);
 }
 
 void OutputSink::Write(std::string_view bytes) {

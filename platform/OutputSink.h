@@ -18,9 +18,11 @@ public:
     OutputSink(const OutputSink&) = delete;
     OutputSink& operator=(const OutputSink&) = delete;
 
-    // A non-empty path creates the file's temporary twin beside it (raises FileError when it
-    // cannot be created); an empty path keeps the bytes in memory. Whatever the sink held before
-    // is given up.
+    // Opening gives up whatever the sink held before. A file's temporary twin is created beside
+    // it (raises FileError when it cannot be created).
+    void OpenFile(const std::string& path);
+    void OpenMemory();
+    // A file for a non-empty path, memory for an empty one.
     void Open(const std::string& path);
 
     // Raise FileError "File not open" when the sink is closed, and FileError when the file

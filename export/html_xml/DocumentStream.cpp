@@ -6,38 +6,6 @@
 
 namespace tracinor {
 
-void TRpDocumentStream::Open(const std::string& name) {
-    Abandon();
-    memory_.clear();
-    if (!name.empty())
-        file_ = std::make_unique<OutputFile>(name);
-    else
-        memory_.reserve(1 << 18); // a saved table's document is 20 to 200 KB
-
-    open_ = true;
-}
-
-void TRpDocumentStream::Write(std::string_view bytes) {
-    if (file_)
-        file_->Write(bytes);
-    else
-        memory_.append(bytes);
-}
-
-void TRpDocumentStream::Commit() {
-    if (file_) {
-        std::unique_ptr<OutputFile> file = std::move(file_);
-        file->Commit();
-    }
-    open_ = false;
-}
-
-void TRpDocumentStream::Abandon() {
-    if (file_) file_->Abandon();
-    file_.reset();
-    open_ = false;
-}
-
 std::string ColorText(TColor color) {
     const TColor rgb = ColorToRGB(color);
     char text[8];

@@ -81,15 +81,6 @@ bool TRpGHTMLDocumentFilter::GetStreaming() const {
     return false;
 }
 
-void TRpGHTMLDocumentFilter::OpenStream(const std::string& name) {
-    ownsStream_ = !name.empty();
-    TRpGAbstractExportFilter::OpenStream(name);
-}
-
-void TRpGHTMLDocumentFilter::CloseStream() {
-    if (ownsStream_) TRpGAbstractExportFilter::CloseStream();
-}
-
 void TRpGHTMLDocumentFilter::MarkPageDone() {
     TRpGAbstractExportFilter::MarkPageDone();
     PageDoneHook();

@@ -52,8 +52,6 @@ public:
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override;
 
-    void OpenStream(const std::string& name) override;
-    void CloseStream() override;
     void MarkPageDone() override;
 
     TColor BodyColor = clWhite;
@@ -97,7 +95,6 @@ private:
     void WritePageFiles();
     void CommitPictures();
 
-    bool ownsStream_ = false;
     int reportCounter_ = 1;
     int pageCounter_ = 1;
     int pictureCounter_ = 0;

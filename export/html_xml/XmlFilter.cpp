@@ -169,15 +169,6 @@ bool TRpXDocumentFilter::GetStreaming() const {
     return false;
 }
 
-void TRpXDocumentFilter::OpenStream(const std::string& name) {
-    ownsStream_ = !name.empty();
-    TRpXAbstractExportFilter::OpenStream(name);
-}
-
-void TRpXDocumentFilter::CloseStream() {
-    if (ownsStream_) TRpXAbstractExportFilter::CloseStream();
-}
-
 void TRpXDocumentFilter::MarkPageDone() {
     TRpXAbstractExportFilter::MarkPageDone();
     PageDoneHook();

@@ -42,8 +42,6 @@ public:
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override;
 
-    void OpenStream(const std::string& name) override;
-    void CloseStream() override;
     void MarkPageDone() override;
 
     // Header values, escaped in place by Start.
@@ -79,7 +77,6 @@ private:
     void ShapeOut(double x, double y, const TRpShape& shape);
     void PictureOut(double x, double y, const TRpControl& control);
 
-    bool ownsStream_ = false;
     int pageNumber_ = 1;
     mutable TRpPrinter fallbackPrinter_;
 };

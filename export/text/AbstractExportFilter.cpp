@@ -89,13 +89,11 @@ void TRpAbstractExportFilter::TextOut(double x, double y, const TRpFont&, TColor
 }
 
 void TRpAbstractExportFilter::OpenStream(const std::string& fileName) {
-    stream_ = std::make_unique<OutputFile>(fileName);
+    stream_.OpenFile(fileName);
 }
 
 void TRpAbstractExportFilter::CloseStream() {
-    if (!stream_) return;
-    std::unique_ptr<OutputFile> stream = std::move(stream_);
-    stream->Commit();
+    stream_.Commit();
 }
 
 void TRpAbstractExportFilter::ProcessPage() {
@@ -128,13 +126,11 @@ void TRpAbstractExportFilter::ProcessPage() {
 void TRpAbstractExportFilter::WritePage() {}
 
 void TRpAbstractExportFilter::WriteString(std::string_view s) {
-    if (!stream_) throw FileError("File not open");
-    stream_->Write(s);
+    stream_.Write(s);
 }
 
 void TRpAbstractExportFilter::WriteLine(std::string_view s) {
-    WriteString(s);
-    WriteString("\r\n");
+    stream_.WriteLine(s);
 }
 
 const std::string& TRpAbstractExportFilter::GetText(int column, int line) const {

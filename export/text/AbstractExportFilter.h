@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OutputFile.h"
+#include "platform/OutputSink.h"
 #include "report_run/ExportFilter.h"
 
 namespace tracinor {
@@ -84,7 +84,7 @@ protected:
 
 private:
     std::vector<TTextEntry> entries_;
-    std::unique_ptr<OutputFile> stream_;
+    OutputSink stream_;
     int lineCount_ = 0;
     int columnCount_ = 0;
 };

@@ -28,7 +28,7 @@ std::string TRpAsciiExportFilter::GetFilterName() const {
 
 // The filter keeps its active flag clear: it performs no common start or finish.
 void TRpAsciiExportFilter::Start(int, int paperHeight, const TRpFont& font) {
-    if (lineCount_ == 0) file_ = std::make_unique<OutputFile>(FileName());
+    if (lineCount_ == 0) file_.OpenFile(FileName());
     charWidth_ = font.Size * 254.0 / 72.0;
     charHeight_ = charWidth_;
     lineCount_ = static_cast<int>(Round(paperHeight / charHeight_));
@@ -69,9 +69,7 @@ void TRpAsciiExportFilter::EndPage() {
     if (lineCount_ > kLineBuffers) throw Error("Range check error");
     for (int i = 0; i < lineCount_; ++i) {
         if (lines_[i].empty()) continue;
-        if (!file_) throw FileError("File not open");
-        file_->Write(lines_[i]);
-        file_->Write("\r\n");
+        file_.WriteLine(lines_[i]);
     }
 }
 
@@ -83,9 +81,7 @@ void TRpAsciiExportFilter::NewPage() {
 }
 
 void TRpAsciiExportFilter::Finish() {
-    if (!file_) return;
-    std::unique_ptr<OutputFile> file = std::move(file_);
-    file->Commit();
+    file_.Commit();
 }
 
 void TRpAsciiExportFilter::GraphicOut(double, double, const TRpControl&) {}

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OutputFile.h"
+#include "platform/OutputSink.h"
 #include "report_run/ExportFilter.h"
 
 namespace tracinor {
@@ -43,7 +43,7 @@ private:
     int lineCount_ = 0;
     std::array<std::string, kLineBuffers> lines_;
     std::array<std::vector<Span>, kLineBuffers> spans_;
-    std::unique_ptr<OutputFile> file_;
+    OutputSink file_;
     double charWidth_ = 0;
     double charHeight_ = 0;
 };

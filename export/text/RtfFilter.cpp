@@ -96,7 +96,7 @@ void TRpRTFExportFilter::Start(int, int paperHeight, const TRpFont&) {
 
     SharedFontList() = fonts::InstalledFamilies();
 
-    file_ = std::make_unique<OutputFile>(FileName());
+    file_.OpenFile(FileName());
     pendingPageBreak_ = false;
     slotHeight_ = 254.0 / 72.0;
     slotCount_ = static_cast<int>(Round(paperHeight / slotHeight_));
@@ -222,9 +222,8 @@ void TRpRTFExportFilter::EndPage() {
 
 void TRpRTFExportFilter::Finish() {
     WriteLine("\\par }");
-    std::unique_ptr<OutputFile> file = std::move(file_);
     slots_.reset();
-    file->Commit();
+    file_.Commit();
 }
 
 void TRpRTFExportFilter::GraphicOut(double, double, const TRpControl&) {}
@@ -232,9 +231,7 @@ void TRpRTFExportFilter::GraphicOut(double, double, const TRpControl&) {}
 void TRpRTFExportFilter::BandOut(double, double, double, const TRpCustomBand&) {}
 
 void TRpRTFExportFilter::WriteLine(const std::string& line) {
-    if (!file_) throw FileError("File not open");
-    file_->Write(line);
-    file_->Write("\r\n");
+    file_.WriteLine(line);
 }
 
 TRpRTFFilter::TRpRTFFilter(std::string name)

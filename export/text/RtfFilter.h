@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Fonts.h"
-#include "platform/OutputFile.h"
+#include "platform/OutputSink.h"
 #include "report_run/ExportFilter.h"
 
 namespace tracinor {
@@ -62,7 +62,7 @@ private:
 
     int slotCount_ = 0;
     std::unique_ptr<std::vector<TRpRTFLineItem>> slots_;
-    std::unique_ptr<OutputFile> file_;
+    OutputSink file_;
     double slotHeight_ = 254.0 / 72.0;
     std::string header_, fontTable_, colorTable_, defaultLanguage_;
     bool pendingPageBreak_ = false;
