@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -97,121 +98,21 @@ void ReadTimes(const std::string& name, RegionalSettings& settings) {
     settings.longTimeFormat = *time;
 }
 
-void AppendNumber(std::string& out, int value, int width, char pad) {
-    std::string digits;
-    const bool negative = value < 0;
-    unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : value;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) digits.insert(digits.begin(), '-');
-    if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), pad);
-    out += digits;
-}
-
-constexpr const char* kDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                  "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[12] = {"January",   "February", "March",    "April",
-                                     "May",       "June",     "July",     "August",
-                                     "September", "October",  "November", "December"};
-
-// strftime without the process locale, so that digits and names never change with it.
-// Handled: %d %e %m %Y %y %C %H %I %M %S %p %j and the compounds %D %F %T %R %r, %n %t %%;
-// %a %A %b %B %h give English names; the E and O modifiers are ignored. Any other conversion
-// is copied as it stands.
-void Format(std::string& out, const std::string& pattern, const std::tm& when) {
-    const int year = when.tm_year + 1900;
-    const int hour12 = when.tm_hour % 12 == 0 ? 12 : when.tm_hour % 12;
-    const int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
-    const int day = when.tm_wday >= 0 && when.tm_wday < 7 ? when.tm_wday : 0;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%' || i + 1 == pattern.size()) {
-            out += pattern[i];
-            continue;
-        }
-        const size_t start = i;
-        char c = pattern[++i];
-        if ((c == 'E' || c == 'O') && i + 1 < pattern.size()) c = pattern[++i];
-        switch (c) {
-        case 'd':
-            AppendNumber(out, when.tm_mday, 2, '0');
-            break;
-        case 'e':
-            AppendNumber(out, when.tm_mday, 2, ' ');
-            break;
-        case 'm':
-            AppendNumber(out, when.tm_mon + 1, 2, '0');
-            break;
-        case 'Y':
-            AppendNumber(out, year, 1, '0');
-            break;
-        case 'y':
-            AppendNumber(out, ((year % 100) + 100) % 100, 2, '0');
-            break;
-        case 'C':
-            AppendNumber(out, year / 100, 2, '0');
-            break;
-        case 'H':
-            AppendNumber(out, when.tm_hour, 2, '0');
-            break;
-        case 'I':
-            AppendNumber(out, hour12, 2, '0');
-            break;
-        case 'M':
-            AppendNumber(out, when.tm_min, 2, '0');
-            break;
-        case 'S':
-            AppendNumber(out, when.tm_sec, 2, '0');
-            break;
-        case 'j':
-            AppendNumber(out, when.tm_yday + 1, 3, '0');
-            break;
-        case 'p':
-            out += when.tm_hour < 12 ? "AM" : "PM";
-            break;
-        case 'D':
-            Format(out, "%m/%d/%y", when);
-            break;
-        case 'F':
-            Format(out, "%Y-%m-%d", when);
-            break;
-        case 'T':
-            Format(out, "%H:%M:%S", when);
-            break;
-        case 'R':
-            Format(out, "%H:%M", when);
-            break;
-        case 'r':
-            Format(out, "%I:%M:%S %p", when);
-            break;
-        case 'a':
-            out.append(kDays[day], 3);
-            break;
-        case 'A':
-            out += kDays[day];
-            break;
-        case 'b':
-        case 'h':
-            out.append(kMonths[month], 3);
-            break;
-        case 'B':
-            out += kMonths[month];
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case '%':
-            out += '%';
-            break;
-        default:
-            out.append(pattern, start, i - start + 1);
-            break;
-        }
+// strftime in the C locale, whatever the process locale is, so that digits and names never
+// change with it: %a %A %b %B %p give the English names.
+std::string Format(const std::string& pattern, const std::tm& when) {
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (pattern.empty()) return "";
+    // strftime answers 0 both for an empty result and for a buffer too small: grow it a few
+    // times, then take the result as empty.
+    std::vector<char> buffer(64 + pattern.size() * 4);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const size_t length =
+            ::strftime_l(buffer.data(), buffer.size(), pattern.c_str(), &when, cLocale);
+        if (length > 0) return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 4);
     }
+    return "";
 }
 
 std::optional<RegionalSettings>& CurrentStorage() {
@@ -259,15 +160,11 @@ void RegionalSettings::SetCurrent(const RegionalSettings& settings) {
 }
 
 std::string RegionalSettings::FormatShortDate(const std::tm& when) const {
-    std::string out;
-    Format(out, shortDateFormat, when);
-    return out;
+    return Format(shortDateFormat, when);
 }
 
 std::string RegionalSettings::FormatLongTime(const std::tm& when) const {
-    std::string out;
-    Format(out, longTimeFormat, when);
-    return out;
+    return Format(longTimeFormat, when);
 }
 
 } // namespace tracinor

@@ -59,7 +59,7 @@ TEST(RegionalSettings, FormatsPatternsWithoutTheProcessLocale) {
         {"%d %b %Y", Moment(2026, 12, 20), "20 Dec 2026"},
         {"%Hh%M", Moment(2026, 12, 20, 18, 45), "18h45"},
         {"100%% %d", Moment(2026, 12, 20), "100% 20"},
-        {"%x %Q", Moment(2026, 12, 20), "%x %Q"}, // left as they stand
+        {"%x %Q", Moment(2026, 12, 20), "12/20/26 %Q"}, // %x of the C locale; %Q as it stands
         {"%d%", Moment(2026, 12, 20), "20%"},
         {"", Moment(2026, 12, 20), ""},
     };
