@@ -41,7 +41,7 @@ public:
     virtual void Error(QWidget* owner, const QString& text) = 0;
 };
 
-// The real dialogs on the desktop.
+// The real dialogs, shown to the user.
 class TQtDialogs : public TUserDialogs {
 public:
     int Message(QWidget* owner, const QString& text, TMsgDlgType type,

@@ -62,7 +62,7 @@ private:
 };
 
 // A transparent, centred label that shows an address, turns `HoverColor` under the pointer and
-// opens its address through the desktop's default handler when clicked.
+// opens its address with the user's default application when clicked.
 class TLinkLabel : public QWidget {
     Q_OBJECT
 

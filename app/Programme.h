@@ -46,7 +46,7 @@ public:
     // The two templates and their row feed, created after the window (not owned).
     TTableReports* Reports = nullptr;
 
-    // The dialogs the commands show; the desktop's unless a test answers them.
+    // The dialogs the commands show: real dialogs unless a test answers them.
     void SetDialogs(std::unique_ptr<TUserDialogs> dialogs) { dialogs_ = std::move(dialogs); }
     TUserDialogs& Dialogs() { return *dialogs_; }
 
@@ -56,7 +56,7 @@ public:
     std::function<std::unique_ptr<TRpExportFilter>(const SaveFileType& type,
                                                    const std::string& fileName)>
         CreateFilter;
-    // Ends the program (the message loop ends, the help window closes).
+    // Ends the program (the event loop ends, the help window closes).
     std::function<void()> Terminate;
     // The program's own folder, where its help lies.
     QString ProgramFolder;
@@ -93,7 +93,8 @@ public:
     TStringAlignGrid* GridOfPage(int page) const;
     TSaveDialog& SaveDialogOfPage(int page);
 
-    // The components, named as the window's designer names them.
+    // The window's widgets. The sidebar and index labels keep their numbered names: their click
+    // handlers are named after them.
     TJLabel* JLabel1;
     TJLabel* JLabel2;
     TJLabel* JLabel3;

@@ -1,6 +1,6 @@
 #pragma once
 // The two save dialogs of the main window: their settings, the file types they offer, and the
-// desktop's file dialog that shows them.
+// file dialog that shows them.
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
@@ -43,7 +43,7 @@ private:
 // dialog appends it.
 QString WithExtension(const QString& fileName, const QString& pattern);
 
-// The desktop's save dialog for a save dialog object: not resizable, no places bar, its type list
+// The file dialog of a save dialog object: not resizable, no places bar, its type list
 // showing the descriptions as stored, the selected type's extension added to a bare name,
 // confirmation before replacing a file, and moved to owner + (146, 150) when shown.
 class TFileSaveDialog : public QFileDialog {
@@ -70,7 +70,7 @@ private:
 // `SaveDialogFICHIERSShow`: the dialog's top-left corner at the owner's plus (146, 150).
 QPoint SaveDialogPlace(const QWidget& owner);
 
-// Shows the desktop's dialog modally; the answer, or nothing when cancelled.
+// Shows the file dialog modally; the answer, or nothing when cancelled.
 std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog);
 
 } // namespace tracinor

@@ -11,7 +11,7 @@
 namespace tracinor {
 
 // The main window's font: "MS Sans Serif", 8 points (11 pixels at 96 dots per inch), resolved
-// through fontconfig to whatever face the desktop substitutes for it.
+// through fontconfig to whatever face it substitutes for it.
 QFont WindowFont();
 
 // A fixed table in a grid of 17-pixel rows with one-pixel grid lines, a fixed header row and a

@@ -1,5 +1,5 @@
 // The program entry: the application object, the main window, the two report templates, and the
-// message loop.
+// event loop.
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tracinor"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(tracinor::kApplicationTitle));
 
-    // The desktop's own dialogs (file dialog buttons, folder names) in French where Qt's French
-    // translation is installed.
+    // Qt's own dialogs (file dialog buttons, folder names) in French where Qt's French translation
+    // is installed.
     QTranslator qtFrench;
     if (qtFrench.load(QStringLiteral("qtbase_fr"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

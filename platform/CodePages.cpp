@@ -81,7 +81,7 @@ private:
 };
 
 // A single-byte code page as a table, each byte converted alone. A byte the code page leaves
-// undefined maps to the character of the same value (0x81 to U+0081), as the desktop does.
+// undefined maps to the character of the same value (0x81 to U+0081), so no byte is lost.
 using ByteTable = std::array<char32_t, 256>;
 
 const ByteTable& SingleByteTable(int codePage) {

@@ -7,7 +7,7 @@ namespace tracinor {
 // Code page numbers as the system names them: 1252, 1250, 850, 932, ...
 // Converts single- or double-byte text of `codePage` to UTF-32. Undefined single bytes of the
 // Windows code pages (0x81, 0x8D, 0x8F, 0x90, 0x9D in 1252) map to the C1 control of the same
-// value, as the desktop's conversion does. Raises CodePageError when the code page is unknown or
+// value, so no byte is lost. Raises CodePageError when the code page is unknown or
 // the text cannot be converted.
 std::u32string ToUnicode(int codePage, const std::string& bytes);
 

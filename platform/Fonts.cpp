@@ -37,7 +37,7 @@
 // Pixel advances: the face's design advance (hmtx, font units) scaled to the pixel em and
 // rounded to the nearest pixel, halves to even. This is the linear advance, not the advance
 // the hinting engine would produce, so widths do not depend on the FreeType version or on
-// the hinting settings of the desktop; it agrees with a hinted screen font to within a pixel
+// the user's hinting settings; it agrees with a hinted screen font to within a pixel
 // per glyph.
 //
 // Cell height: the OS/2 usWinAscent and usWinDescent scaled to the pixel em, each rounded,

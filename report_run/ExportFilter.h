@@ -15,13 +15,13 @@ class TRpPrinter;
 
 class TRpExportFilter {
 public:
-    // The virtual constructor of the filter classes: stores the file name; no owner; inactive.
+    // Stores the file name; the filter has no owner and is inactive until a run starts it.
     explicit TRpExportFilter(std::string fileName);
     virtual ~TRpExportFilter();
     TRpExportFilter(const TRpExportFilter&) = delete;
     TRpExportFilter& operator=(const TRpExportFilter&) = delete;
 
-    // Operations in slot order.
+    // What the filter tells of itself, then the calls of a run.
     virtual std::string GetDescription() const;
     virtual std::string GetExtension() const;
     virtual std::string GetFilterName() const;

@@ -32,7 +32,7 @@ public:
     virtual void DrawPicture(const Picture& picture, const TRect& dest, const TRect& clip);
 };
 
-// Measures with the desktop's fonts at 96 pixels per inch; draws nothing.
+// Measures with the installed fonts at 96 pixels per inch; draws nothing.
 class TRpScreenCanvas : public TRpCanvas {
 public:
     int TextWidth(const TRpFont& font, const std::string& text) override;

@@ -72,7 +72,7 @@ public:
 
     // The row request: true when a detail row was loaded into the detail band's controls.
     std::function<bool()> OnNeedData;
-    // Lets the application process pending window messages between detail bands.
+    // Lets the window handle its pending events between detail bands.
     std::function<void()> OnProcessMessages;
     void ProcessMessages() {
         if (OnProcessMessages) OnProcessMessages();

@@ -7,7 +7,7 @@ constexpr TColor Rgb(int r, int g, int b) {
     return r | (g << 8) | (b << 16);
 }
 
-// The desktop's default system colours, by index.
+// The system colours, by index: the standard light scheme.
 constexpr TColor kSystemColors[] = {
     Rgb(200, 200, 200), // scroll bar
     Rgb(0, 0, 0),       // desktop

@@ -63,7 +63,7 @@ public:
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override;
 
-    // Operations added by this base, in slot order.
+    // The steps of a page and of the output, which the concrete filters override.
     virtual void OpenStream(const std::string& fileName);
     virtual void CloseStream();
     virtual void ProcessPage();
