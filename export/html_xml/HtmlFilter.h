@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "export/html_xml/DocumentStream.h"
+#include "export/html_xml/DocumentFilterBase.h"
 #include "report_run/ExportFilter.h"
 
 namespace tracinor {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "export/html_xml/DocumentStream.h"
+#include "export/html_xml/DocumentFilterBase.h"
 #include "platform/RegionalSettings.h"
 #include "report_run/ExportFilter.h"
 #include "report_run/Printer.h"

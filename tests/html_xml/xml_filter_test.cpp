@@ -6,7 +6,7 @@
 
 #include "catalog/ReferenceTables.h"
 #include "catalog/TableReports.h"
-#include "export/html_xml/DocumentStream.h"
+#include "export/html_xml/DocumentFilterBase.h"
 #include "export/html_xml/XmlFilter.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"

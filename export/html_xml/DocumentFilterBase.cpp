@@ -1,4 +1,4 @@
-#include "export/html_xml/DocumentStream.h"
+#include "export/html_xml/DocumentFilterBase.h"
 
 #include <cstdio>
 
