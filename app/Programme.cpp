@@ -352,7 +352,8 @@ TStringAlignGrid* TProgramForm::GridOfPage(int page) const {
 }
 
 TSaveDialog& TProgramForm::SaveDialogOfPage(int page) {
-    return page == 4 ? SaveDialogFICHIERSBIS : SaveDialogFICHIERS;
+    return TableOfPage(page).Template == TTemplateKind::Dictionary ? SaveDialogFICHIERSBIS
+                                                                   : SaveDialogFICHIERS;
 }
 
 int TProgramForm::CenteredMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
