@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "export/pdf/GlyphList.h"
@@ -12,19 +11,6 @@
 
 namespace tracinor {
 namespace {
-
-uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
-           uint32_t{b[at + 3]};
-}
-
-uint16_t ReadU16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>((b[at] << 8) | b[at + 1]);
-}
-
-int16_t ReadS16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<int16_t>(ReadU16(b, at));
-}
 
 std::vector<std::string> SplitTabs(const std::string& key) {
     std::vector<std::string> fields;
@@ -146,23 +132,6 @@ std::string EncodingText(int codePage, int firstChar) {
     return text;
 }
 
-TrueTypeTables FindTrueTypeTables(const std::vector<uint8_t>& file) {
-    TrueTypeTables tables;
-    size_t directory = 0;
-    if (file.size() >= 16 && std::memcmp(file.data(), "ttcf", 4) == 0)
-        directory = ReadU32(file, 12); // the first face of a collection
-    if (directory > file.size() || file.size() - directory < 12) return tables;
-    const size_t count = ReadU16(file, directory + 4);
-    for (size_t i = 0; i < count; ++i) {
-        size_t entry = directory + 12 + 16 * i;
-        if (entry + 16 > file.size()) break;
-        uint32_t offset = ReadU32(file, entry + 8);
-        if (std::memcmp(&file[entry], "OS/2", 4) == 0) tables.Os2 = offset;
-        if (std::memcmp(&file[entry], "head", 4) == 0) tables.Head = offset;
-    }
-    return tables;
-}
-
 TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
     const TPDFFontKey key = TPDFFontKey::Parse(fontKey);
     unsigned style = 0;
@@ -170,10 +139,8 @@ TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
     if (key.Style.find('I') != std::string::npos) style |= fsItalic;
     const int codePage = CodePageOfCharset(key.Charset);
 
-    // The font file, for two of its tables.
-    const std::vector<uint8_t> file = fonts::FontFileData(key.FaceName, style);
-    if (file.empty()) throw FontError("GetFontData error");
-    const TrueTypeTables tables = FindTrueTypeTables(file);
+    // The family class and bounding box of the face's OS/2 and head tables.
+    const SfntTables tables = fonts::GetSfntTables(key.FaceName, style);
 
     TPDFFontMetrics metrics;
     TTFontrec& rec = metrics.Rec;
@@ -194,11 +161,9 @@ TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
 
     // A face without an "OS/2" table is taken for a plain text face.
     rec.Flags = 32;
-    if (tables.Os2 != 0 && tables.Os2 < file.size() && file.size() - tables.Os2 > 30)
-        rec.Flags = FlagsOfFamilyClass(file[tables.Os2 + 30]);
-    if (tables.Head != 0 && tables.Head < file.size() && file.size() - tables.Head >= 44)
-        for (int i = 0; i < 4; ++i)
-            rec.BBox[i] = ReadS16(file, tables.Head + 36 + 2 * i);
+    if (tables.familyClass)
+        rec.Flags = FlagsOfFamilyClass((static_cast<uint16_t>(*tables.familyClass) >> 8) & 0xFF);
+    rec.BBox = tables.bbox;
 
     metrics.EncodingText = EncodingText(codePage, rec.FirstChar);
     return metrics;
