@@ -114,17 +114,50 @@ TEST(PdfFonts, GlyphListHasItsEntriesOrderedByName) {
     EXPECT_EQ(GlyphNameOf(0x1F600), "");
 }
 
-// The committed source is what the script makes of the committed list.
-TEST(PdfFonts, GlyphListSourceIsGenerated) {
-    ASSERT_TRUE(HasReader("python3", "python3"));
-    TempFolder folder;
-    const auto generated = folder / "GlyphList.cpp";
-    const std::string script = std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/glyph_list.py";
-    const CommandResult run = RunCommand("python3 '" + script + "' '" + generated.string() + "'");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(ReadFile(generated) ==
-                ReadFile(std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/GlyphList.cpp"))
-        << "run export/pdf/glyph_list.py and commit GlyphList.cpp";
+// The list compiled into the program is the committed list file, entry for entry, ordered by
+// glyph name and then by value.
+TEST(PdfFonts, GlyphListIsTheListFile) {
+    std::ifstream in(std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/agl-1.2.tsv");
+    ASSERT_TRUE(in);
+    std::vector<std::pair<std::string, unsigned long>> listed;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        listed.emplace_back(line.substr(tab + 1), std::stoul(line.substr(0, tab), nullptr, 16));
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::pair<std::string, unsigned long>> compiled;
+    for (const UniGlyph& glyph : kGlyphList)
+        compiled.emplace_back(glyph.Name, glyph.Unicode);
+    EXPECT_EQ(compiled, listed);
+}
+
+// The build's generator refuses a list the program cannot hold as it is.
+TEST(PdfFonts, GlyphListGeneratorRefusesFaultyLists) {
+    ASSERT_TRUE(HasReader("cmake", "cmake"));
+    const std::string script = std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/GlyphList.cmake";
+    struct Case {
+        const char* name;
+        std::string list;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"one value, two names", "0041\tA\n0041\tAlpha\n", "a Unicode value has two entries"},
+          Case{"too few entries", "# comment\n0041\tA\n0042\tB\n",
+               "expected 1051 entries, found 2"},
+          Case{"no tab", "0041 A\n", "not a value and a glyph name"},
+          Case{"five digits", "10041\tA\n", "not a value and a glyph name"}}) {
+        TempFolder folder;
+        const auto list = folder / "list.tsv";
+        const auto source = folder / "GlyphList.cpp";
+        std::ofstream(list, std::ios::binary) << c.list;
+        const CommandResult run = RunCommand("cmake -DINPUT='" + list.string() + "' -DOUTPUT='" +
+                                             source.string() + "' -P '" + script + "'");
+        EXPECT_NE(run.status, 0) << c.name;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_FALSE(std::filesystem::exists(source)) << c.name;
+    }
 }
 
 TEST(PdfFonts, Windows1252EncodingNamesEveryCodeFromTwo) {
