@@ -178,7 +178,6 @@ public:
     double HorzScale() const { return horzScale_; }
     double VertScale() const { return vertScale_; }
     double TopMargin() const { return topMargin_; }
-    const std::vector<uint64_t>& ObjectOffsets() const { return objectOffsets_; }
 
     // Vertical lift of every item, in points.
     static constexpr int kVerticalLift = 20;
@@ -197,7 +196,6 @@ private:
     long graphicsLength_ = 0;
     long textLength_ = 0;
     std::vector<TPDFPage> pages_;
-    std::vector<uint64_t> objectOffsets_;
     std::vector<std::string> reportFonts_;
     double pageWidth_ = 0;
     double pageHeight_ = 0;

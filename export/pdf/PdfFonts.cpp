@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "export/pdf/GlyphList.h"
+#include "export/pdf/PdfObjectWriter.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
@@ -175,7 +176,7 @@ std::string PdfFontResourceName(int fontNumber) {
     return "F" + digits;
 }
 
-std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
+std::vector<std::string> FontDictionaryLines(int fontNumber, long descriptorObject,
                                              const TPDFFontKey& key,
                                              const TPDFFontMetrics& metrics) {
     const TTFontrec& rec = metrics.Rec;
@@ -187,7 +188,6 @@ std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
     }
     widths += " ]";
     return {
-        std::to_string(objectNumber) + " 0 obj",
         "<<",
         "/Type /Font",
         "/Subtype /TrueType",
@@ -198,17 +198,14 @@ std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
         "/Widths [ ",
         std::move(widths),
         "/Encoding " + metrics.EncodingText,
-        "/FontDescriptor " + std::to_string(objectNumber + 1) + " 0 R",
+        "/FontDescriptor " + PdfRef(descriptorObject),
         ">>",
-        "endobj",
     };
 }
 
-std::vector<std::string> FontDescriptorLines(int fontNumber, int objectNumber,
-                                             const TPDFFontMetrics& metrics) {
+std::vector<std::string> FontDescriptorLines(int fontNumber, const TPDFFontMetrics& metrics) {
     const TTFontrec& rec = metrics.Rec;
     return {
-        std::to_string(objectNumber) + " 0 obj",
         "<<",
         "/Type /FontDescriptor",
         "/Ascent " + std::to_string(rec.Ascent),
@@ -219,7 +216,6 @@ std::vector<std::string> FontDescriptorLines(int fontNumber, int objectNumber,
         "/FontName /" + PdfFontResourceName(fontNumber),
         "/ItalicAngle " + std::to_string(rec.ItalicAngle),
         ">>",
-        "endobj",
     };
 }
 

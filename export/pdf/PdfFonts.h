@@ -54,12 +54,11 @@ TPDFFontMetrics GatherFontMetrics(const std::string& fontKey);
 // "F00", "F01", ... "F99", "F100": the resource name of font number j.
 std::string PdfFontResourceName(int fontNumber);
 
-// The lines of the font dictionary (object n, naming its descriptor n + 1) and of the font
-// descriptor of font j.
-std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
+// The lines of the font dictionary of font j, which names its descriptor object, and of the
+// font descriptor: each object's lines between its "N 0 obj" and "endobj".
+std::vector<std::string> FontDictionaryLines(int fontNumber, long descriptorObject,
                                              const TPDFFontKey& key,
                                              const TPDFFontMetrics& metrics);
-std::vector<std::string> FontDescriptorLines(int fontNumber, int objectNumber,
-                                             const TPDFFontMetrics& metrics);
+std::vector<std::string> FontDescriptorLines(int fontNumber, const TPDFFontMetrics& metrics);
 
 } // namespace tracinor
