@@ -119,6 +119,12 @@ struct TPDFDate {
     std::string Text() const;
 };
 
+// Tags by which a picture control asks the document filter for a drawing of its own.
+// The picture drawn at its own size, then scaled to the control's box when placed.
+constexpr int kPictureTagOwnSize = 999;
+// The picture scaled for the printer's resolution (not stretched).
+constexpr int kPictureTagPrinterResolution = 12345;
+
 class TRpPDFDocumentFilter : public TRpPAbstractExportFilter {
 public:
     explicit TRpPDFDocumentFilter(std::string fileName);

@@ -289,7 +289,7 @@ TEST(PdfContent, LogoSamplesDecodeToThePicture) {
     EXPECT_TRUE(ReadFile(samples) == logo.rgb) << "samples differ from the logo's pixels";
 }
 
-// Pictures drawn into their box: at natural size, stretched, or at their own size (Tag 999).
+// Pictures drawn into their box: at natural size, stretched, or at their own size.
 TEST(PdfContent, PictureBoxes) {
     Bitmap small(4, 2, 200, 30, 30);
     const Picture picture = Picture::FromJpeg(EncodeJpeg(small));
@@ -303,10 +303,13 @@ TEST(PdfContent, PictureBoxes) {
     for (const Case& c :
          {Case{"natural", false, 0, {"q 6 0 0 4 30 842 cm", "/Width 8", "/Height 6"}},
           Case{"stretched", true, 0, {"q 6 0 0 4 30 842 cm", "/Width 8", "/Height 6"}},
-          Case{"own size", false, 999, {"q 6 0 0 4 30 842 cm", "/Width 4", "/Height 2"}},
+          Case{"own size",
+               false,
+               kPictureTagOwnSize,
+               {"q 6 0 0 4 30 842 cm", "/Width 4", "/Height 2"}},
           Case{"own size, stretch set",
                true,
-               999,
+               kPictureTagOwnSize,
                {"q 6 0 0 4 30 842 cm", "/Width 4", "/Height 2"}}}) {
         LooseFilter f;
         TRpImage image;
