@@ -30,9 +30,9 @@
 // of the 256 Windows-1252 codes and, per pixel size, the rounded pixel advances stay cached for
 // the process. Resolution uses the process's current fontconfig configuration, the one the
 // window's toolkit uses as well, so that faces added there for the application resolve here.
-// The face's file is given whole to the PDF font resources when it is TrueType or OpenType (a
-// TrueType collection is given whole as well); a Type 1 face can be measured but has no such
-// file.
+// The face's file is given whole when it is TrueType or OpenType (a TrueType collection is
+// given whole as well), and so are the values of its own OS/2 and head tables; a Type 1 face
+// can be measured but has neither.
 //
 // Pixel advances: the face's design advance (hmtx, font units) scaled to the pixel em and
 // rounded to the nearest pixel, halves to even. This is the linear advance, not the advance
@@ -533,6 +533,17 @@ std::vector<uint8_t> FontFileData(const std::string& face, unsigned style) {
     const Face& f = FontCache::Get().FaceFor(face, style);
     if (!IsSfnt(f.bytes)) throw FontError(kFontDataError);
     return f.bytes;
+}
+
+SfntTables GetSfntTables(const std::string& face, unsigned style) {
+    const Face& f = FontCache::Get().FaceFor(face, style);
+    if (!IsSfnt(f.bytes)) throw FontError(kFontDataError);
+    SfntTables tables;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF) tables.familyClass = os2->sFamilyClass;
+    if (auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_HEAD)))
+        tables.bbox = {head->xMin, head->yMin, head->xMax, head->yMax};
+    return tables;
 }
 
 OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage) {

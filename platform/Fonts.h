@@ -3,6 +3,7 @@
 // ask of the desktop's fonts. Texts are Windows-1252 bytes unless a code page is given.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct OutlineMetrics {
         0; // tenths of a degree, counter-clockwise (negative for a right-leaning italic)
 };
 
+// Values of the tables of a TrueType or OpenType face, in the face's design units.
+struct SfntTables {
+    std::optional<int> familyClass; // OS/2 sFamilyClass (class in the high byte, subclass in
+                                    // the low byte); none for a face without an OS/2 table
+    std::array<int, 4> bbox{};      // head: x min, y min, x max, y max
+};
+
 struct FontFamily {
     std::string name;    // Windows-1252 bytes
     int familyClass = 0; // 0 any, 1 serif, 2 sans serif, 3 monospace, 4 script, 5 decorative
@@ -54,6 +62,11 @@ int TextHeight(const std::string& face, int points, unsigned style);
 // The whole font file (TrueType or OpenType) of the face the name resolves to.
 // Raises FontError("GetFontData error") when there is no such file to read.
 std::vector<uint8_t> FontFileData(const std::string& face, unsigned style);
+
+// The OS/2 family class and head bounding box of the face the name resolves to, without
+// copying its file. Raises FontError("GetFontData error") when the face is not TrueType or
+// OpenType.
+SfntTables GetSfntTables(const std::string& face, unsigned style);
 
 // Outline metrics at an em of 1024 for single-byte text in `codePage` (1252, 1250, 850, ...).
 OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage);

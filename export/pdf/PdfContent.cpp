@@ -232,7 +232,7 @@ void TRpPDFDocumentFilter::ImageItem(double x, double y, const TRpImage& image) 
     const Picture& picture = image.Picture;
     const bool hasPicture = !picture.Empty();
 
-    if (image.Tag == 999) {
+    if (image.Tag == kPictureTagOwnSize) {
         // The picture at its own size, scaled to the box when placed.
         bitmap = hasPicture ? Bitmap(picture.Width(), picture.Height()) : Bitmap();
         if (hasPicture) DrawNatural(bitmap, picture.Pixels(), 0, 0);
@@ -244,7 +244,7 @@ void TRpPDFDocumentFilter::ImageItem(double x, double y, const TRpImage& image) 
     } else if (image.Stretch) {
         if (hasPicture) DrawStretched(bitmap, picture.Pixels());
     } else {
-        if (image.Tag == 12345) {
+        if (image.Tag == kPictureTagPrinterResolution) {
             // Scaled for the printer's resolution. No printer is reachable from a save, so the
             // device is taken to have the screen's resolution.
             constexpr double kPrinterPixelsPerInch = kScreenPixelsPerInch;

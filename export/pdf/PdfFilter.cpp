@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "export/pdf/PdfFonts.h"
+#include "export/pdf/PdfObjectWriter.h"
 #include "platform/Errors.h"
 #include "platform/OutputFile.h"
 #include "platform/Rounding.h"
@@ -11,19 +12,80 @@
 namespace tracinor {
 namespace {
 
-std::string ObjLine(long number) {
-    return std::to_string(number) + " 0 obj";
-}
-
-// "%-10.10d": ten digits with leading zeros.
-std::string TenDigits(uint64_t number) {
-    std::string digits = std::to_string(number);
-    if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
-    return digits;
-}
-
 long Truncated(double value) {
     return static_cast<long>(value);
+}
+
+// "/MediaBox [0 0 W H]": the page's size in whole points.
+std::string MediaBoxLine(const TPDFPage& page) {
+    return "/MediaBox [0 0 " + std::to_string(Truncated(page.Width)) + " " +
+           std::to_string(Truncated(page.Height)) + "]";
+}
+
+// The number of every object of a document, handed out in the order the objects are written.
+struct PageObjects {
+    long page = 0, contents = 0;
+};
+struct FontObjects {
+    long dictionary = 0, descriptor = 0;
+};
+struct DocumentObjects {
+    long catalog = 0, outlines = 0, pageTree = 0;
+    std::vector<PageObjects> pages;
+    std::vector<FontObjects> fonts;
+    long info = 0, procSet = 0;
+};
+
+DocumentObjects NumberObjects(PdfObjectWriter& pdf, size_t pageCount, size_t fontCount) {
+    DocumentObjects objects;
+    objects.catalog = pdf.NewObject();
+    objects.outlines = pdf.NewObject();
+    objects.pageTree = pdf.NewObject();
+    objects.pages.resize(pageCount);
+    for (PageObjects& page : objects.pages) {
+        page.page = pdf.NewObject();
+        page.contents = pdf.NewObject();
+    }
+    objects.fonts.resize(fontCount);
+    for (FontObjects& font : objects.fonts) {
+        font.dictionary = pdf.NewObject();
+        font.descriptor = pdf.NewObject();
+    }
+    objects.info = pdf.NewObject();
+    objects.procSet = pdf.NewObject();
+    return objects;
+}
+
+// The page tree, with the size of the first page and the resources every page inherits.
+void WritePageTree(PdfObjectWriter& pdf, const DocumentObjects& objects, const TPDFPage& first) {
+    std::string kids;
+    for (const PageObjects& page : objects.pages) {
+        if (!kids.empty()) kids += ' ';
+        kids += PdfRef(page.page);
+    }
+    pdf.Begin(objects.pageTree);
+    pdf.Lines({"<<", "/Type /Pages", "/Count " + std::to_string(objects.pages.size()),
+               "/Kids [" + kids + "]", MediaBoxLine(first), "/Resources << ", "/Font << "});
+    for (size_t j = 0; j < objects.fonts.size(); ++j)
+        pdf.Line("  /" + PdfFontResourceName(static_cast<int>(j)) + " " +
+                 PdfRef(objects.fonts[j].dictionary) + " ");
+    pdf.Lines({"  >>", "/ProcSet " + PdfRef(objects.procSet), ">>", ">>"});
+    pdf.End();
+}
+
+// A page object and its content stream: the graphics lines, then the text lines.
+void WritePage(PdfObjectWriter& pdf, const PageObjects& objects, long pageTree,
+               const TPDFPage& page) {
+    pdf.Object(objects.page, {"<<", "/Type /Page", "/Parent " + PdfRef(pageTree),
+                              "/Contents " + PdfRef(objects.contents), MediaBoxLine(page), ">>"});
+    pdf.Begin(objects.contents);
+    pdf.Line("<< /Length " + std::to_string(page.TextLength + page.GraphicsLength + 4) + " >>");
+    pdf.Line("stream");
+    pdf.Lines(page.GraphicsLines);
+    pdf.Line("BT");
+    pdf.Lines(page.TextLines);
+    pdf.Line("endstream");
+    pdf.End();
 }
 
 } // namespace
@@ -192,124 +254,35 @@ void TRpPDFDocumentFilter::WriteDocument() {
     if (!stream_.IsOpen()) throw FileError("The PDF document has no output stream");
     EndPdfPage();
     try {
-        OutputSink& out = stream_;
-        const long n = static_cast<long>(pages_.size());
-        const long f = static_cast<long>(reportFonts_.size());
-        const long k = 2 * n + 2 * f + 5;
-        auto record = [&] { objectOffsets_.push_back(out.Size()); };
+        PdfObjectWriter pdf(stream_);
+        const DocumentObjects objects = NumberObjects(pdf, pages_.size(), reportFonts_.size());
 
-        out.WriteLine("%PDF-1.3");
-        out.WriteLine("%\xC5\xAD\x6F\x81");
-
-        record();
-        for (const char* line :
-             {"1 0 obj", "<<", "/Type /Catalog", "/Pages 3 0 R", "/Outlines 2 0 R",
-              "/ViewerPreferences << /HideToolbar false /FitWindow true >>", ">>", "endobj"})
-            out.WriteLine(line);
-
-        record();
-        for (const char* line : {"2 0 obj", "<<", "/Type /Outlines", "/Count 0", ">>", "endobj"})
-            out.WriteLine(line);
-
-        record();
-        out.WriteLine("3 0 obj");
-        out.WriteLine("<<");
-        out.WriteLine("/Type /Pages");
-        out.WriteLine("/Count " + std::to_string(n));
-        std::string kids = "/Kids [";
-        for (long i = 0; i < n; ++i)
-            kids += std::to_string(4 + 2 * i) + " 0 R ";
-        if (kids.back() == ' ') kids.pop_back();
-        out.WriteLine(kids + "]");
-        out.WriteLine("/MediaBox [0 0 " + std::to_string(Truncated(pages_.front().Width)) + " " +
-                 std::to_string(Truncated(pages_.front().Height)) + "]");
-        out.WriteLine("/Resources << ");
-        out.WriteLine("/Font << ");
-        for (long j = 0; j < f; ++j)
-            out.WriteLine("  /" + PdfFontResourceName(static_cast<int>(j)) + " " +
-                     std::to_string(2 * n + 4 + 2 * j) + " 0 R ");
-        out.WriteLine("  >>");
-        out.WriteLine("/ProcSet " + std::to_string(k) + " 0 R");
-        out.WriteLine(">>");
-        out.WriteLine(">>");
-        out.WriteLine("endobj");
-
-        record();
-        for (long i = 0; i < n; ++i) {
-            const TPDFPage& page = pages_[i];
-            out.WriteLine(ObjLine(4 + 2 * i));
-            out.WriteLine("<<");
-            out.WriteLine("/Type /Page");
-            out.WriteLine("/Parent 3 0 R");
-            out.WriteLine("/Contents " + std::to_string(5 + 2 * i) + " 0 R");
-            out.WriteLine("/MediaBox [0 0 " + std::to_string(Truncated(page.Width)) + " " +
-                     std::to_string(Truncated(page.Height)) + "]");
-            out.WriteLine(">>");
-            out.WriteLine("endobj");
-            record();
-
-            out.WriteLine(ObjLine(5 + 2 * i));
-            out.WriteLine("<< /Length " + std::to_string(page.TextLength + page.GraphicsLength + 4) +
-                     " >>");
-            out.WriteLine("stream");
-            for (const std::string& line : page.GraphicsLines)
-                out.WriteLine(line);
-            out.WriteLine("BT");
-            for (const std::string& line : page.TextLines)
-                out.WriteLine(line);
-            out.WriteLine("endstream");
-            out.WriteLine("endobj");
-            record();
-        }
-
+        pdf.Line("%PDF-1.3");
+        pdf.Line("%\xC5\xAD\x6F\x81");
+        pdf.Object(objects.catalog,
+                   {"<<", "/Type /Catalog", "/Pages " + PdfRef(objects.pageTree),
+                    "/Outlines " + PdfRef(objects.outlines),
+                    "/ViewerPreferences << /HideToolbar false /FitWindow true >>", ">>"});
+        pdf.Object(objects.outlines, {"<<", "/Type /Outlines", "/Count 0", ">>"});
+        WritePageTree(pdf, objects, pages_.front());
+        for (size_t i = 0; i < pages_.size(); ++i)
+            WritePage(pdf, objects.pages[i], objects.pageTree, pages_[i]);
         // Font resources, measured now, one font after the other.
-        for (long j = 0; j < f; ++j) {
-            const std::string& key = reportFonts_[j];
-            const TPDFFontMetrics metrics = GatherFontMetrics(key);
-            const long object = 2 * n + 4 + 2 * j;
-            for (const std::string& line :
-                 FontDictionaryLines(static_cast<int>(j), static_cast<int>(object),
-                                     TPDFFontKey::Parse(key), metrics))
-                out.WriteLine(line);
-            record();
-            for (const std::string& line :
-                 FontDescriptorLines(static_cast<int>(j), static_cast<int>(object + 1), metrics))
-                out.WriteLine(line);
-            record();
+        for (size_t j = 0; j < reportFonts_.size(); ++j) {
+            const TPDFFontMetrics metrics = GatherFontMetrics(reportFonts_[j]);
+            const int fontNumber = static_cast<int>(j);
+            pdf.Object(objects.fonts[j].dictionary,
+                       FontDictionaryLines(fontNumber, objects.fonts[j].descriptor,
+                                           TPDFFontKey::Parse(reportFonts_[j]), metrics));
+            pdf.Object(objects.fonts[j].descriptor, FontDescriptorLines(fontNumber, metrics));
         }
-
         const TPDFDate date = creationDate_ ? *creationDate_ : TPDFDate::Now();
-        out.WriteLine(ObjLine(2 * n + 2 * f + 4));
-        out.WriteLine("<<");
-        out.WriteLine("/CreationDate (" + date.Text() + ")");
-        out.WriteLine("/Producer (Tracinor PDF Export)");
-        out.WriteLine("/Subject (" + Subject + " )");
-        out.WriteLine("/Creator (" + Creator + ")");
-        out.WriteLine("/Title (" + Title + ")");
-        out.WriteLine("/Author (" + Author + ")");
-        out.WriteLine(">>");
-        out.WriteLine("endobj");
-        record();
-
-        out.WriteLine(ObjLine(k));
-        out.WriteLine("[/PDF /Text]");
-        out.WriteLine("endobj");
-
-        const uint64_t xref = out.Size();
-        out.WriteLine("xref");
-        out.WriteLine("0 " + std::to_string(k + 1));
-        out.WriteLine("0000000000 65535 f");
-        for (uint64_t offset : objectOffsets_)
-            out.WriteLine(TenDigits(offset) + " 00000 n");
-        out.WriteLine("trailer");
-        out.WriteLine("<<");
-        out.WriteLine("/Size " + std::to_string(k + 1));
-        out.WriteLine("/Root 1 0 R");
-        out.WriteLine("/Info " + std::to_string(k - 1) + " 0 R");
-        out.WriteLine(">>");
-        out.WriteLine("startxref");
-        out.WriteLine(std::to_string(xref));
-        out.WriteLine("%%EOF");
+        pdf.Object(objects.info,
+                   {"<<", "/CreationDate (" + date.Text() + ")", "/Producer (Tracinor PDF Export)",
+                    "/Subject (" + Subject + " )", "/Creator (" + Creator + ")",
+                    "/Title (" + Title + ")", "/Author (" + Author + ")", ">>"});
+        pdf.Object(objects.procSet, {"[/PDF /Text]"});
+        pdf.Finish(objects.catalog, objects.info);
     } catch (...) {
         // Nothing of a document that could not be completed is left behind.
         stream_.Abandon();

@@ -119,6 +119,12 @@ struct TPDFDate {
     std::string Text() const;
 };
 
+// Tags by which a picture control asks the document filter for a drawing of its own.
+// The picture drawn at its own size, then scaled to the control's box when placed.
+constexpr int kPictureTagOwnSize = 999;
+// The picture scaled for the printer's resolution (not stretched).
+constexpr int kPictureTagPrinterResolution = 12345;
+
 class TRpPDFDocumentFilter : public TRpPAbstractExportFilter {
 public:
     explicit TRpPDFDocumentFilter(std::string fileName);
@@ -178,7 +184,6 @@ public:
     double HorzScale() const { return horzScale_; }
     double VertScale() const { return vertScale_; }
     double TopMargin() const { return topMargin_; }
-    const std::vector<uint64_t>& ObjectOffsets() const { return objectOffsets_; }
 
     // Vertical lift of every item, in points.
     static constexpr int kVerticalLift = 20;
@@ -197,7 +202,6 @@ private:
     long graphicsLength_ = 0;
     long textLength_ = 0;
     std::vector<TPDFPage> pages_;
-    std::vector<uint64_t> objectOffsets_;
     std::vector<std::string> reportFonts_;
     double pageWidth_ = 0;
     double pageHeight_ = 0;

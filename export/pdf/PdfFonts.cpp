@@ -2,29 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "export/pdf/GlyphList.h"
+#include "export/pdf/PdfObjectWriter.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 
 namespace tracinor {
 namespace {
-
-uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
-           uint32_t{b[at + 3]};
-}
-
-uint16_t ReadU16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>((b[at] << 8) | b[at + 1]);
-}
-
-int16_t ReadS16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<int16_t>(ReadU16(b, at));
-}
 
 std::vector<std::string> SplitTabs(const std::string& key) {
     std::vector<std::string> fields;
@@ -146,23 +133,6 @@ std::string EncodingText(int codePage, int firstChar) {
     return text;
 }
 
-TrueTypeTables FindTrueTypeTables(const std::vector<uint8_t>& file) {
-    TrueTypeTables tables;
-    size_t directory = 0;
-    if (file.size() >= 16 && std::memcmp(file.data(), "ttcf", 4) == 0)
-        directory = ReadU32(file, 12); // the first face of a collection
-    if (directory > file.size() || file.size() - directory < 12) return tables;
-    const size_t count = ReadU16(file, directory + 4);
-    for (size_t i = 0; i < count; ++i) {
-        size_t entry = directory + 12 + 16 * i;
-        if (entry + 16 > file.size()) break;
-        uint32_t offset = ReadU32(file, entry + 8);
-        if (std::memcmp(&file[entry], "OS/2", 4) == 0) tables.Os2 = offset;
-        if (std::memcmp(&file[entry], "head", 4) == 0) tables.Head = offset;
-    }
-    return tables;
-}
-
 TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
     const TPDFFontKey key = TPDFFontKey::Parse(fontKey);
     unsigned style = 0;
@@ -170,10 +140,8 @@ TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
     if (key.Style.find('I') != std::string::npos) style |= fsItalic;
     const int codePage = CodePageOfCharset(key.Charset);
 
-    // The font file, for two of its tables.
-    const std::vector<uint8_t> file = fonts::FontFileData(key.FaceName, style);
-    if (file.empty()) throw FontError("GetFontData error");
-    const TrueTypeTables tables = FindTrueTypeTables(file);
+    // The family class and bounding box of the face's OS/2 and head tables.
+    const SfntTables tables = fonts::GetSfntTables(key.FaceName, style);
 
     TPDFFontMetrics metrics;
     TTFontrec& rec = metrics.Rec;
@@ -194,11 +162,9 @@ TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
 
     // A face without an "OS/2" table is taken for a plain text face.
     rec.Flags = 32;
-    if (tables.Os2 != 0 && tables.Os2 < file.size() && file.size() - tables.Os2 > 30)
-        rec.Flags = FlagsOfFamilyClass(file[tables.Os2 + 30]);
-    if (tables.Head != 0 && tables.Head < file.size() && file.size() - tables.Head >= 44)
-        for (int i = 0; i < 4; ++i)
-            rec.BBox[i] = ReadS16(file, tables.Head + 36 + 2 * i);
+    if (tables.familyClass)
+        rec.Flags = FlagsOfFamilyClass((static_cast<uint16_t>(*tables.familyClass) >> 8) & 0xFF);
+    rec.BBox = tables.bbox;
 
     metrics.EncodingText = EncodingText(codePage, rec.FirstChar);
     return metrics;
@@ -210,7 +176,7 @@ std::string PdfFontResourceName(int fontNumber) {
     return "F" + digits;
 }
 
-std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
+std::vector<std::string> FontDictionaryLines(int fontNumber, long descriptorObject,
                                              const TPDFFontKey& key,
                                              const TPDFFontMetrics& metrics) {
     const TTFontrec& rec = metrics.Rec;
@@ -222,7 +188,6 @@ std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
     }
     widths += " ]";
     return {
-        std::to_string(objectNumber) + " 0 obj",
         "<<",
         "/Type /Font",
         "/Subtype /TrueType",
@@ -233,17 +198,14 @@ std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
         "/Widths [ ",
         std::move(widths),
         "/Encoding " + metrics.EncodingText,
-        "/FontDescriptor " + std::to_string(objectNumber + 1) + " 0 R",
+        "/FontDescriptor " + PdfRef(descriptorObject),
         ">>",
-        "endobj",
     };
 }
 
-std::vector<std::string> FontDescriptorLines(int fontNumber, int objectNumber,
-                                             const TPDFFontMetrics& metrics) {
+std::vector<std::string> FontDescriptorLines(int fontNumber, const TPDFFontMetrics& metrics) {
     const TTFontrec& rec = metrics.Rec;
     return {
-        std::to_string(objectNumber) + " 0 obj",
         "<<",
         "/Type /FontDescriptor",
         "/Ascent " + std::to_string(rec.Ascent),
@@ -254,7 +216,6 @@ std::vector<std::string> FontDescriptorLines(int fontNumber, int objectNumber,
         "/FontName /" + PdfFontResourceName(fontNumber),
         "/ItalicAngle " + std::to_string(rec.ItalicAngle),
         ">>",
-        "endobj",
     };
 }
 

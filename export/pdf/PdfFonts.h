@@ -46,28 +46,19 @@ int FlagsOfFamilyClass(int classByte);
 // character each.
 std::string EncodingText(int codePage, int firstChar = 0);
 
-// Offsets of the "OS/2" and "head" tables of a font file (0 when the file has none); a
-// collection gives the tables of its first face.
-struct TrueTypeTables {
-    uint32_t Os2 = 0;
-    uint32_t Head = 0;
-};
-TrueTypeTables FindTrueTypeTables(const std::vector<uint8_t>& file);
-
 // Selects the font of a key and measures it. Raises FontError "GetFontData error" when the
-// font has no file to read, and "Font widths for \"<face>\" not obtainable (<reason>)" when
-// its widths cannot be measured.
+// font is not TrueType or OpenType, and "Font widths for \"<face>\" not obtainable
+// (<reason>)" when its widths cannot be measured.
 TPDFFontMetrics GatherFontMetrics(const std::string& fontKey);
 
 // "F00", "F01", ... "F99", "F100": the resource name of font number j.
 std::string PdfFontResourceName(int fontNumber);
 
-// The lines of the font dictionary (object n, naming its descriptor n + 1) and of the font
-// descriptor of font j.
-std::vector<std::string> FontDictionaryLines(int fontNumber, int objectNumber,
+// The lines of the font dictionary of font j, which names its descriptor object, and of the
+// font descriptor: each object's lines between its "N 0 obj" and "endobj".
+std::vector<std::string> FontDictionaryLines(int fontNumber, long descriptorObject,
                                              const TPDFFontKey& key,
                                              const TPDFFontMetrics& metrics);
-std::vector<std::string> FontDescriptorLines(int fontNumber, int objectNumber,
-                                             const TPDFFontMetrics& metrics);
+std::vector<std::string> FontDescriptorLines(int fontNumber, const TPDFFontMetrics& metrics);
 
 } // namespace tracinor

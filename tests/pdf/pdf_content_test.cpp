@@ -31,6 +31,32 @@ TRpFont Arial(int size, unsigned style = 0) {
     return font;
 }
 
+// The samples of the first inline image of content lines, decoded by qpdf from their ASCII85
+// and LZW encodings; empty when there is no image or qpdf cannot decode it.
+ByteStream InlineImageSamples(const Strings& content) {
+    const auto id = std::find(content.begin(), content.end(), "ID");
+    const auto ei = std::find(id, content.end(), "EI");
+    EXPECT_NE(ei, content.end());
+    if (ei == content.end()) return {};
+    std::string data;
+    for (auto line = id + 1; line != ei; ++line)
+        data += *line + "\r\n";
+    EXPECT_TRUE(data.size() >= 4 && data.substr(data.size() - 4) == "~>\r\n");
+
+    TempFolder folder;
+    const auto file = folder / "samples.pdf";
+    std::ofstream(file, std::ios::binary) << AssemblePdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+         "<< /Length " + std::to_string(data.size()) +
+             " /Filter [/ASCII85Decode /LZWDecode] >>\nstream\n" + data + "\nendstream"});
+    const auto samples = folder / "samples.bin";
+    const CommandResult decode = RunCommand("qpdf --show-object=3 --filtered-stream-data '" +
+                                            file.string() + "' > '" + samples.string() + "'");
+    EXPECT_EQ(decode.status, 0) << decode.output;
+    if (decode.status != 0) return {};
+    return ReadFile(samples);
+}
+
 // Whether `lines` holds `run` as consecutive lines.
 bool HasRun(const Strings& lines, const Strings& run) {
     return std::search(lines.begin(), lines.end(), run.begin(), run.end()) != lines.end();
@@ -266,48 +292,40 @@ TEST(PdfContent, LogoSamplesDecodeToThePicture) {
     ASSERT_EQ(logo.rgb.size(), 85734u);
 
     const std::string pdf = SaveTable(1);
-    const Strings content = PageContent(pdf, 0);
-    const auto id = std::find(content.begin(), content.end(), "ID");
-    const auto ei = std::find(id, content.end(), "EI");
-    ASSERT_NE(ei, content.end());
-    std::string data;
-    for (auto line = id + 1; line != ei; ++line)
-        data += *line + "\r\n";
-    ASSERT_EQ(data.substr(data.size() - 4), "~>\r\n");
-
-    TempFolder folder;
-    const auto file = folder / "samples.pdf";
-    std::ofstream(file, std::ios::binary) << AssemblePdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
-         "<< /Length " + std::to_string(data.size()) +
-             " /Filter [/ASCII85Decode /LZWDecode] >>\nstream\n" + data + "\nendstream"});
-    const auto samples = folder / "samples.bin";
-    ASSERT_EQ(RunCommand("qpdf --show-object=3 --filtered-stream-data '" + file.string() + "' > '" +
-                         samples.string() + "'")
-                  .status,
-              0);
-    EXPECT_TRUE(ReadFile(samples) == logo.rgb) << "samples differ from the logo's pixels";
+    EXPECT_TRUE(InlineImageSamples(PageContent(pdf, 0)) == logo.rgb)
+        << "samples differ from the logo's pixels";
 }
 
-// Pictures drawn into their box: at natural size, stretched, or at their own size (Tag 999).
+// Pictures drawn into their box: at natural size, stretched, at their own size, or for the
+// printer's resolution; the samples decoded by qpdf show which drawing was made.
 TEST(PdfContent, PictureBoxes) {
+    ASSERT_TRUE(HasReader("qpdf", "qpdf"));
     Bitmap small(4, 2, 200, 30, 30);
     const Picture picture = Picture::FromJpeg(EncodeJpeg(small));
+    Bitmap natural(8, 6), stretched(8, 6);
+    DrawNatural(natural, picture.Pixels(), 0, 0);
+    DrawStretched(stretched, picture.Pixels());
+    ASSERT_FALSE(natural.rgb == stretched.rgb);
+    const Bitmap& ownSize = picture.Pixels();
     struct Case {
         const char* name;
         bool stretch;
         int tag;
         Strings lines; // the placement and the image size
+        const Bitmap* samples;
     };
     // Box 8 x 6 at pixel (40, 20): x 30, bottom 841.8898 - 19.5 + 20.
+    const Strings boxSize = {"q 6 0 0 4 30 842 cm", "/Width 8", "/Height 6"};
+    const Strings pictureSize = {"q 6 0 0 4 30 842 cm", "/Width 4", "/Height 2"};
     for (const Case& c :
-         {Case{"natural", false, 0, {"q 6 0 0 4 30 842 cm", "/Width 8", "/Height 6"}},
-          Case{"stretched", true, 0, {"q 6 0 0 4 30 842 cm", "/Width 8", "/Height 6"}},
-          Case{"own size", false, 999, {"q 6 0 0 4 30 842 cm", "/Width 4", "/Height 2"}},
-          Case{"own size, stretch set",
-               true,
-               999,
-               {"q 6 0 0 4 30 842 cm", "/Width 4", "/Height 2"}}}) {
+         {Case{"natural", false, 0, boxSize, &natural},
+          Case{"stretched", true, 0, boxSize, &stretched},
+          Case{"own size", false, kPictureTagOwnSize, pictureSize, &ownSize},
+          Case{"own size, stretch set", true, kPictureTagOwnSize, pictureSize, &ownSize},
+          // The printer's resolution is taken to be the screen's: a scale of 1.
+          Case{"printer resolution", false, kPictureTagPrinterResolution, boxSize, &natural},
+          Case{"printer resolution, stretch set", true, kPictureTagPrinterResolution, boxSize,
+               &stretched}}) {
         LooseFilter f;
         TRpImage image;
         image.SetBounds(0, 0, 8, 6);
@@ -318,6 +336,7 @@ TEST(PdfContent, PictureBoxes) {
         const Strings lines = f.Graphics();
         ASSERT_EQ(lines.size(), 11u) << c.name;
         EXPECT_EQ((Strings{lines[0], lines[2], lines[3]}), c.lines) << c.name;
+        EXPECT_TRUE(InlineImageSamples(lines) == c.samples->rgb) << c.name;
     }
     LooseFilter empty;
     TRpImage none;

@@ -7,7 +7,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "export/pdf/GlyphList.h"
 #include "export/pdf/PdfFilter.h"
@@ -20,6 +24,60 @@ namespace {
 
 using namespace testing_pdf;
 using Strings = std::vector<std::string>;
+
+// The face "Times New Roman" resolves to (Liberation Serif), copied under the family name
+// "Tracin Serif Cut" with the tag of its OS/2 table changed, and added to the application's
+// fonts once per process: a TrueType face without an OS/2 table. Empty when Times New Roman
+// resolves to another face.
+std::string FaceWithoutOs2() {
+    struct Installed {
+        std::filesystem::path folder;
+        std::string face;
+        Installed() {
+            const ByteStream original = ReadFile(fonts::ResolvedFile("Times New Roman", 0));
+            std::string bytes(original.begin(), original.end());
+            if (bytes.size() < 12) return;
+            const size_t tables =
+                (static_cast<uint8_t>(bytes[4]) << 8) | static_cast<uint8_t>(bytes[5]);
+            bool renamed = false;
+            for (size_t entry = 12; entry + 16 <= bytes.size() && entry < 12 + 16 * tables;
+                 entry += 16) {
+                if (bytes.compare(entry, 4, "OS/2") != 0) continue;
+                bytes.replace(entry, 4, "Xos2");
+                renamed = true;
+            }
+            // The family name, in single-byte and in UTF-16 name records; same length.
+            const std::string from = "Liberation Serif", to = "Tracin Serif Cut";
+            auto wide = [](const std::string& text) {
+                std::string utf16;
+                for (char c : text)
+                    utf16 += std::string(1, '\0') + c;
+                return utf16;
+            };
+            size_t names = 0;
+            for (const auto& [f, t] : {std::pair{from, to}, std::pair{wide(from), wide(to)}})
+                for (size_t at = bytes.find(f); at != std::string::npos;
+                     at = bytes.find(f, at + 1)) {
+                    bytes.replace(at, f.size(), t);
+                    ++names;
+                }
+            if (!renamed || names == 0) return;
+            folder = std::filesystem::temp_directory_path() /
+                     ("tracinor-pdf-no-os2-" + std::to_string(getpid()));
+            std::filesystem::create_directories(folder);
+            const std::filesystem::path file = folder / "TracinSerifCut.ttf";
+            std::ofstream(file, std::ios::binary) << bytes;
+            if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())) &&
+                fonts::ResolvedFile(to, 0) == file.string())
+                face = to;
+        }
+        ~Installed() {
+            if (!folder.empty()) std::filesystem::remove_all(folder);
+        }
+    };
+    static const Installed installed;
+    return installed.face;
+}
 
 // The names of an encoding text's differences, from code 2 on.
 Strings DifferenceNames(const std::string& encoding) {
@@ -56,17 +114,50 @@ TEST(PdfFonts, GlyphListHasItsEntriesOrderedByName) {
     EXPECT_EQ(GlyphNameOf(0x1F600), "");
 }
 
-// The committed source is what the script makes of the committed list.
-TEST(PdfFonts, GlyphListSourceIsGenerated) {
-    ASSERT_TRUE(HasReader("python3", "python3"));
-    TempFolder folder;
-    const auto generated = folder / "GlyphList.cpp";
-    const std::string script = std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/glyph_list.py";
-    const CommandResult run = RunCommand("python3 '" + script + "' '" + generated.string() + "'");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(ReadFile(generated) ==
-                ReadFile(std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/GlyphList.cpp"))
-        << "run export/pdf/glyph_list.py and commit GlyphList.cpp";
+// The list compiled into the program is the committed list file, entry for entry, ordered by
+// glyph name and then by value.
+TEST(PdfFonts, GlyphListIsTheListFile) {
+    std::ifstream in(std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/agl-1.2.tsv");
+    ASSERT_TRUE(in);
+    std::vector<std::pair<std::string, unsigned long>> listed;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        listed.emplace_back(line.substr(tab + 1), std::stoul(line.substr(0, tab), nullptr, 16));
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::pair<std::string, unsigned long>> compiled;
+    for (const UniGlyph& glyph : kGlyphList)
+        compiled.emplace_back(glyph.Name, glyph.Unicode);
+    EXPECT_EQ(compiled, listed);
+}
+
+// The build's generator refuses a list the program cannot hold as it is.
+TEST(PdfFonts, GlyphListGeneratorRefusesFaultyLists) {
+    ASSERT_TRUE(HasReader("cmake", "cmake"));
+    const std::string script = std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/GlyphList.cmake";
+    struct Case {
+        const char* name;
+        std::string list;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"one value, two names", "0041\tA\n0041\tAlpha\n", "a Unicode value has two entries"},
+          Case{"too few entries", "# comment\n0041\tA\n0042\tB\n",
+               "expected 1051 entries, found 2"},
+          Case{"no tab", "0041 A\n", "not a value and a glyph name"},
+          Case{"five digits", "10041\tA\n", "not a value and a glyph name"}}) {
+        TempFolder folder;
+        const auto list = folder / "list.tsv";
+        const auto source = folder / "GlyphList.cpp";
+        std::ofstream(list, std::ios::binary) << c.list;
+        const CommandResult run = RunCommand("cmake -DINPUT='" + list.string() + "' -DOUTPUT='" +
+                                             source.string() + "' -P '" + script + "'");
+        EXPECT_NE(run.status, 0) << c.name;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_FALSE(std::filesystem::exists(source)) << c.name;
+    }
 }
 
 TEST(PdfFonts, Windows1252EncodingNamesEveryCodeFromTwo) {
@@ -117,12 +208,18 @@ TEST(PdfFonts, FlagsOfTheFamilyClass) {
         EXPECT_EQ(FlagsOfFamilyClass(c.classByte), c.flags) << c.classByte;
 }
 
-TEST(PdfFonts, TablesOfTruncatedOrForeignFilesAreNotFound) {
-    EXPECT_EQ(FindTrueTypeTables({}).Os2, 0u);
-    ByteStream header = {0, 1, 0, 0, 0, 40, 0, 0, 0, 0, 0, 0}; // 40 tables announced, none there
-    EXPECT_EQ(FindTrueTypeTables(header).Head, 0u);
-    ByteStream collection = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0xFF, 0, 0, 0};
-    EXPECT_EQ(FindTrueTypeTables(collection).Os2, 0u);
+// A TrueType face without an OS/2 table is taken for a plain text face; its head table still
+// gives the bounding box.
+TEST(PdfFonts, FaceWithoutOs2TableHasPlainTextFlags) {
+    const std::string face = FaceWithoutOs2();
+    ASSERT_FALSE(face.empty()) << "Times New Roman does not resolve to Liberation Serif";
+    const TTFontrec original = GatherFontMetrics("Times New Roman\t\t0\tTimesNewRoman").Rec;
+    const TTFontrec copy = GatherFontMetrics(face + "\t\t0\tTracinSerifCut").Rec;
+    EXPECT_EQ(original.Flags, 34);
+    EXPECT_EQ(copy.Flags, 32);
+    EXPECT_EQ(copy.BBox, original.BBox);
+    EXPECT_NE(copy.BBox, (std::array<int, 4>{}));
+    EXPECT_EQ(copy.Widths, original.Widths);
 }
 
 // Arial: the metrics of the face it resolves to, read by FreeType as a second opinion.
