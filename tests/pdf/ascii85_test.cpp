@@ -129,7 +129,7 @@ TEST(Ascii85Encode, DecodesThroughQpdfAloneAndOverLzw) {
                                decoded.string() + "'")
                                   .c_str()),
                   0);
-        EXPECT_EQ(ReadFile(decoded), inputs[i]) << "stream " << i;
+        EXPECT_EQ(ReadBytes(decoded), inputs[i]) << "stream " << i;
     }
 }
 

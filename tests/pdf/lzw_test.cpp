@@ -372,13 +372,13 @@ TEST(LzwEncode, PictureDecodesThroughQpdfAndPoppler) {
                            "' > '" + qpdfOut.string() + "'")
                               .c_str()),
               0);
-    EXPECT_EQ(ReadFile(qpdfOut), samples);
+    EXPECT_EQ(ReadBytes(qpdfOut), samples);
 
     // poppler's image extraction decodes the samples of the page's picture.
     const auto extracted = folder / "picture";
     ASSERT_EQ(
         std::system(("pdfimages '" + pdf.string() + "' '" + extracted.string() + "'").c_str()), 0);
-    const ByteStream image = ReadFile(extracted.string() + "-000.ppm");
+    const ByteStream image = ReadBytes(extracted.string() + "-000.ppm");
     const std::string header = "P6\n433 66\n255\n";
     ASSERT_GE(image.size(), header.size());
     EXPECT_EQ(std::string(image.begin(), image.begin() + header.size()), header);

@@ -286,7 +286,7 @@ TEST(PdfContent, LogoSamplesDecodeToThePicture) {
                          samples.string() + "'")
                   .status,
               0);
-    EXPECT_TRUE(ReadFile(samples) == logo.rgb) << "samples differ from the logo's pixels";
+    EXPECT_TRUE(ReadBytes(samples) == logo.rgb) << "samples differ from the logo's pixels";
 }
 
 // Pictures drawn into their box: at natural size, stretched, or at their own size (Tag 999).

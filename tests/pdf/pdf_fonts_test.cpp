@@ -64,8 +64,8 @@ TEST(PdfFonts, GlyphListSourceIsGenerated) {
     const std::string script = std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/glyph_list.py";
     const CommandResult run = RunCommand("python3 '" + script + "' '" + generated.string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(ReadFile(generated) ==
-                ReadFile(std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/GlyphList.cpp"))
+    EXPECT_TRUE(ReadBytes(generated) ==
+                ReadBytes(std::string(TRACINOR_SOURCE_DIR) + "/export/pdf/GlyphList.cpp"))
         << "run export/pdf/glyph_list.py and commit GlyphList.cpp";
 }
 

@@ -174,7 +174,7 @@ TEST(PdfWriter, FileIsWrittenAtFinishAndReplacesTarget) {
         reports.Export(2, filter);
         EXPECT_FALSE(filter.Active());
     }
-    const ByteStream bytes = ReadFile(path);
+    const ByteStream bytes = ReadBytes(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), SaveTable(2));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / ""), {}), 1);
 }
@@ -203,7 +203,7 @@ TEST(PdfWriter, FailedWriteDocumentLeavesNoFileAndReachesTheSave) {
         }
         filter.reset();
         if (existing) {
-            const ByteStream bytes = ReadFile(path);
+            const ByteStream bytes = ReadBytes(path);
             EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == "old") << "target replaced";
         } else {
             EXPECT_FALSE(std::filesystem::exists(path));

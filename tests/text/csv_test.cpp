@@ -97,13 +97,15 @@ TEST(CsvFilter, PythonCsvReadsEveryCellBack) {
         SaveTable<TRpCommaSeparatedFilter>(page, csv);
         const fs::path cells = folder / (std::string("t") + std::to_string(page) + ".cells");
         // One non-empty cell per output line, Windows-1252 kept as it is.
-        ASSERT_EQ(Shell("python3 -c \"import csv,sys\n"
-                        "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
-                        "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
-                        "  for cell in row:\n"
-                        "    if cell: out.write(cell+'\\\\n')\n\" '" +
-                        csv.string() + "' '" + cells.string() + "'"),
-                  0);
+        ASSERT_EQ(
+            RunProgram("python3 -c \"import csv,sys\n"
+                       "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
+                       "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
+                       "  for cell in row:\n"
+                       "    if cell: out.write(cell+'\\\\n')\n\" '" +
+                       csv.string() + "' '" + cells.string() + "'")
+                .status,
+            0);
         std::vector<std::string> read;
         std::string all = ReadFile(cells), line;
         for (char c : all) {
