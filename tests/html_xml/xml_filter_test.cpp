@@ -557,19 +557,5 @@ TEST(XmlFilter, FailedSaveKeepsTheFileItWouldReplace) {
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"x.xml"});
 }
 
-TEST(XmlFilter, ComponentKeepsTheFilterListed) {
-    auto listed = [] {
-        for (const auto& entry : TRpExportFilterLibrary::Instance().Entries())
-            if (entry.ClassName == "TRpXDocumentFilter")
-                return entry.FilterName + " " + entry.Extension;
-        return std::string();
-    };
-    {
-        TRpXMLSFilter component;
-        EXPECT_EQ(listed(), "RpX document (XML) RpX");
-    }
-    EXPECT_EQ(listed(), "");
-}
-
 } // namespace
 } // namespace tracinor

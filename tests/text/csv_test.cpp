@@ -7,26 +7,15 @@ namespace {
 
 using namespace testing_text;
 
-TEST(CsvFilter, AnswersAndSeparatorComponent) {
-    TRpCommaSeparatedFilter filter("");
-    EXPECT_EQ(filter.GetDescription(), "Comma separated text file");
-    EXPECT_EQ(filter.GetExtension(), "CSV");
-    EXPECT_EQ(filter.GetFilterName(), "Comma Separated");
-    EXPECT_FALSE(filter.GetStreaming());
-    EXPECT_EQ(filter.PositionLatitude(), 0);
-
+// What the filter answers and its listing are in tests/cli/filter_answers_test.cpp, with every
+// other filter's. Its component also publishes the separator every CSV filter writes.
+TEST(CsvFilter, SeparatorComponentResetsAndSetsTheSharedSeparator) {
     TRpCommaSeparatedFilter::SetSeparator(';');
     {
         TRpCSVFilter component;
-        EXPECT_EQ(component.Name(), "RpCSVFilter1");
         EXPECT_EQ(component.Separator(), ',');
         component.SetSeparator('\t');
         EXPECT_EQ(TRpCommaSeparatedFilter::Separator(), '\t');
-        bool listed = false;
-        for (const auto& entry : TRpExportFilterLibrary::Instance().Entries())
-            listed |= entry.ClassName == "TRpCommaSeparatedFilter" &&
-                      entry.FilterName == "Comma Separated" && entry.Extension == "CSV";
-        EXPECT_TRUE(listed);
     }
     TRpCommaSeparatedFilter::SetSeparator(',');
 }
