@@ -296,7 +296,7 @@ TEST_F(SaveTest, TheDictionaryOffersFiveTypesAndTheTablesEight) {
         EXPECT_EQ(dialogs->Saves.back().Descriptions, page == 4 ? dictionary : tables)
             << "page " << page;
     }
-    // The desktop's dialog shows the same lists.
+    // The real save dialog shows the same lists.
     EXPECT_EQ(TFileSaveDialog(form.get(), form->SaveDialogFICHIERS).ShownTypes(), tables);
     EXPECT_EQ(TFileSaveDialog(form.get(), form->SaveDialogFICHIERSBIS).ShownTypes(), dictionary);
 }

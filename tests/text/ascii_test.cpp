@@ -23,7 +23,7 @@ long StartCell(const TextItem& item) {
 }
 
 // Table 2 fits on one page and has no text in another's way: each row of the file is the
-// page's texts of that row, each at the cell the Part computes.
+// page's texts of that row, each at the cell its position and alignment give (StartCell).
 TEST(TextFilter, IntervalsTableByteForByte) {
     TempFolder folder;
     const std::string txt = SaveTable<TRpAsciiExportFilter>(2, folder / "t.txt");
