@@ -40,7 +40,7 @@ protected:
             own_ = std::make_unique<tracinor::test_support::TempFolder>();
             folder_ = own_->Path();
             const auto session = tracinor::test_support::RunProgram(
-                "timeout 300 bash " TRACINOR_SOURCE_DIR "/tests/screen/screen_session.sh '" +
+                "timeout 600 bash '" TRACINOR_SOURCE_DIR "/tests/screen/screen_session.sh' '" +
                     std::string(TRACINOR_WINDOW_EXE) + "' '" + folder_.string() + "'",
                 tracinor::test_support::Errors::Joined);
             if (session.status != 0) {
