@@ -15,6 +15,7 @@
 #include "app/Programme.h"
 #include "platform/Errors.h"
 #include "tests/support/LineFilter.h"
+#include "tests/support/TestFiles.h"
 
 namespace tracinor {
 
@@ -95,29 +96,14 @@ protected:
             return std::make_unique<CountingPrintDevice>(printerInstalled, &printedDocuments);
         };
         form->Terminate = [this] { ++terminated; };
-        folder = std::filesystem::temp_directory_path() /
-                 ("tracinor-window-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
     }
-    void TearDown() override {
-        form.reset();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { form.reset(); }
 
     void ShowActive() {
         form->show();
         form->activateWindow();
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        return names;
     }
 
     TTableReports reports;
@@ -127,7 +113,7 @@ protected:
     int printedDocuments = 0;
     std::vector<QString> printTitles;
     int terminated = 0;
-    std::filesystem::path folder;
+    test_support::TempFolder folder;
 };
 
 } // namespace tracinor

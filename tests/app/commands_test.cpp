@@ -21,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 QString Clipboard() {
     return QGuiApplication::clipboard()->text();
@@ -96,7 +91,7 @@ TEST_F(WindowTest, TableCommandsDoNothingOnTheIndexAndAboutPages) {
         EXPECT_EQ(dialogs->Asked(), 0u) << "page " << page;
         EXPECT_EQ(Clipboard(), QStringLiteral("avant"));
         EXPECT_EQ(printedDocuments, 0);
-        EXPECT_TRUE(Files().empty());
+        EXPECT_TRUE(folder.Files().empty());
         EXPECT_EQ(form->CurrentPage(), page);
     }
 }
@@ -174,7 +169,7 @@ TEST_F(SaveTest, ScriptedSaveWritesTheFileAndShowsTheSuccessText) {
     EXPECT_EQ(dialogs->Saves[0].Title, QStringLiteral(" Enregistrer les valeurs"));
     EXPECT_EQ(dialogs->Saves[0].FileName, QStringLiteral("TRACINOR_Les intervalles"));
     EXPECT_EQ(dialogs->Saves[0].FilterIndex, 1) << "the first type at first opening";
-    EXPECT_EQ(Files(), std::vector<std::string>{"TRACINOR_Les intervalles.txt"});
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"TRACINOR_Les intervalles.txt"});
     const std::string written = ReadFile(folder / "TRACINOR_Les intervalles.txt");
     EXPECT_NE(written.find("Intervalle QT corrig\xE9"), std::string::npos);
     EXPECT_NE(written.find("Rapport QT/Qtc"), std::string::npos) << "every row, the last too";
@@ -204,7 +199,7 @@ TEST_F(SaveTest, ANameWithAnExtensionKeepsIt) {
     form->SetCurrentPage(3);
     dialogs->SaveAnswers = {TSaveAnswer{InFolder("indices.texte"), 6}};
     form->JLabel3Click();
-    EXPECT_EQ(Files(), std::vector<std::string>{"indices.texte"});
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"indices.texte"});
     EXPECT_EQ(dialogs->Messages.back().Text, SavedMessage(QStringLiteral("indices.texte")));
 }
 
@@ -216,7 +211,7 @@ TEST_F(SaveTest, CancelledSaveWritesNothingAndShowsNothing) {
     EXPECT_TRUE(dialogs->Messages.empty());
     EXPECT_TRUE(dialogs->Errors.empty());
     EXPECT_TRUE(createdFiles.empty());
-    EXPECT_TRUE(Files().empty());
+    EXPECT_TRUE(folder.Files().empty());
 }
 
 TEST_F(SaveTest, ReadOnlyFolderShowsTheErrorAndNoSuccessMessage) {
@@ -257,7 +252,7 @@ TEST_F(SaveTest, AFailedRunKeepsTheExistingFileAndWritesNothing) {
     ASSERT_EQ(dialogs->Errors.size(), 1u);
     EXPECT_EQ(dialogs->Errors[0], QStringLiteral("Write error: the disk is full"));
     EXPECT_TRUE(dialogs->Messages.empty());
-    EXPECT_EQ(Files(), std::vector<std::string>{"TRACINOR_Les intervalles.txt"})
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"TRACINOR_Les intervalles.txt"})
         << "no temporary file left";
     EXPECT_EQ(ReadFile(folder / "TRACINOR_Les intervalles.txt"), "the previous save");
     EXPECT_FALSE(reports.ReportFiches.Exporting());
@@ -269,7 +264,7 @@ TEST_F(SaveTest, TheBuildsOwnFilterWritesTheChosenType) {
     dialogs->SaveAnswers = {TSaveAnswer{InFolder("TRACINOR_Les intervalles"), 1}}; // CSV
     form->JLabel3Click();
     EXPECT_TRUE(dialogs->Errors.empty());
-    EXPECT_EQ(Files(), std::vector<std::string>{"TRACINOR_Les intervalles.csv"});
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"TRACINOR_Les intervalles.csv"});
     EXPECT_EQ(dialogs->Messages.back().Text,
               SavedMessage(QStringLiteral("TRACINOR_Les intervalles.csv")));
 }

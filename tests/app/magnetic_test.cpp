@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Magnetic.h"
+#include "tests/support/CaseNames.h"
 
 namespace tracinor {
 namespace {
@@ -50,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         SnapCase{"top near a top taskbar's bottom edge",
                  {200, 35},
                  TSnapRect{0, 0, 1280, 30},
-                 {200, 30}}));
+                 {200, 30}}),
+    [](const ::testing::TestParamInfo<SnapCase>& info) {
+        return test_support::CaseName(info.param.what);
+    });
 
 TEST(MagneticScreens, ASecondScreenSnapsToItsOwnEdges) {
     const TSnapRect right{1280, 0, 2560, 1024};

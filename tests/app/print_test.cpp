@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <array>
@@ -18,6 +17,8 @@
 #include "app/PrintCanvas.h"
 #include "catalog/TableReports.h"
 #include "platform/CodePages.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
 
 namespace tracinor {
 namespace {
@@ -313,21 +314,8 @@ TEST(PrintCanvas, ReportPagesShowEveryLineTheRunDraws) {
 
 // --- through the system's print queue ---
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-bool HasTool(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+using test_support::HaveProgram;
+using test_support::RunProgram;
 
 // CUPS-PDF writes into ~/PDF of the user who printed, by that user's password entry.
 QString PdfFolder() {
@@ -360,7 +348,7 @@ std::string Trimmed(const std::string& text) {
 }
 
 TEST(PrintQueue, TableTwoPrintsOnAnA4PageWithEveryCell) {
-    ASSERT_TRUE(HasTool("pdftotext") && HasTool("pdfinfo"))
+    ASSERT_TRUE(HaveProgram("pdftotext") && HaveProgram("pdfinfo"))
         << "poppler-utils (pdftotext, pdfinfo) is needed to read the printed page";
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     ASSERT_EQ(printer.printerName(), "PDF")
@@ -377,11 +365,12 @@ TEST(PrintQueue, TableTwoPrintsOnAnA4PageWithEveryCell) {
     // same time: ours is the new file that holds table 2's title.
     QString printed;
     for (int i = 0; i < 600 && printed.isEmpty(); ++i) {
-        if (Output("lpstat -o PDF 2>/dev/null").empty()) {
+        if (RunProgram("lpstat -o PDF 2>/dev/null").output.empty()) {
             for (const QString& name : PdfFiles() - before) {
                 const QString path = PdfFolder() + "/" + name;
                 const std::string text =
-                    Output("pdftotext -enc UTF-8 '" + path.toStdString() + "' - 2>/dev/null");
+                    RunProgram("pdftotext -enc UTF-8 '" + path.toStdString() + "' - 2>/dev/null")
+                        .output;
                 if (text.find("Les intervalles") != std::string::npos) printed = path;
             }
         }
@@ -391,12 +380,12 @@ TEST(PrintQueue, TableTwoPrintsOnAnA4PageWithEveryCell) {
     const std::string file = printed.toStdString();
     SCOPED_TRACE(file);
 
-    const std::string info = Output("pdfinfo '" + file + "'");
+    const std::string info = RunProgram("pdfinfo '" + file + "'").output;
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
     EXPECT_NE(info.find("avant impression"), std::string::npos) << "the document's title\n" << info;
 
-    const std::string text = Collapsed(Output("pdftotext -enc UTF-8 '" + file + "' -"));
+    const std::string text = Collapsed(RunProgram("pdftotext -enc UTF-8 '" + file + "' -").output);
     const ReferenceTable& table = Table(2);
     for (int row = 0; row < table.RowCount(); ++row)
         for (int column = 0; column < table.ColCount(); ++column) {
@@ -408,9 +397,9 @@ TEST(PrintQueue, TableTwoPrintsOnAnA4PageWithEveryCell) {
     // millimetre, and the column header's rule spans 34 to 684 screen pixels right of the 10 mm
     // margin (190 to 1910) at 44 pixels below the band, which starts under the title band
     // (100 + 304 + 116 = 520.4).
-    QTemporaryDir scratch;
-    const QString root = scratch.filePath("page");
-    Output("pdftoppm -r 254 -gray -singlefile '" + file + "' '" + root.toStdString() + "'");
+    const test_support::TempFolder scratch;
+    const QString root = QString::fromStdString((scratch / "page").string());
+    RunProgram("pdftoppm -r 254 -gray -singlefile '" + file + "' '" + root.toStdString() + "'");
     QImage page;
     ASSERT_TRUE(page.load(root + ".pgm", "PGM")) << "pdftoppm rendered no page";
     EXPECT_EQ(page.width(), 2100);

@@ -1,41 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using tracinor::test_support::ProgramResult;
 
 // Runs the installed command as a user would, with its output and error streams apart.
-Result RunCommand(const std::string& args) {
-    fs::path errFile = fs::temp_directory_path() / ("tracinor-cli-err-" + std::to_string(getpid()));
-    std::string command = std::string(TRACINOR_EXPORT_EXE) + " " + args + " 2>" + errFile.string();
-    Result result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    result.err.assign(std::istreambuf_iterator<char>(in), {});
-    fs::remove(errFile);
-    return result;
+ProgramResult RunCommand(const std::string& args) {
+    return tracinor::test_support::RunProgram(std::string(TRACINOR_EXPORT_EXE) + " " + args,
+                                              tracinor::test_support::Errors::Apart);
 }
 
 int Lines(const std::string& text) {
@@ -43,31 +23,31 @@ int Lines(const std::string& text) {
 }
 
 TEST(ExportCommand, ListNamesEveryTableAndItsFormats) {
-    Result r = RunCommand("--list");
+    ProgramResult r = RunCommand("--list");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(Lines(r.out), 4);
-    EXPECT_NE(r.out.find("1 deflexions \"Les d\xC3\xA9"
-                         "flexions\""),
+    EXPECT_EQ(Lines(r.output), 4);
+    EXPECT_NE(r.output.find("1 deflexions \"Les d\xC3\xA9"
+                            "flexions\""),
               std::string::npos);
-    EXPECT_NE(r.out.find("4 dictionnaire \"Le dictionnaire\""), std::string::npos);
-    EXPECT_EQ(r.out.find("xls", r.out.find("4 dictionnaire")), std::string::npos);
+    EXPECT_NE(r.output.find("4 dictionnaire \"Le dictionnaire\""), std::string::npos);
+    EXPECT_EQ(r.output.find("xls", r.output.find("4 dictionnaire")), std::string::npos);
 }
 
 TEST(ExportCommand, TraceOfTheDictionaryUsesItsTwoColumns) {
-    Result r = RunCommand("--trace dictionnaire");
+    ProgramResult r = RunCommand("--trace dictionnaire");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("TextOut 195.2500 573.2917 taLeftJustify Arial 9 - 000000 \" Onde P\"\n"),
+    EXPECT_NE(
+        r.output.find("TextOut 195.2500 573.2917 taLeftJustify Arial 9 - 000000 \" Onde P\"\n"),
+        std::string::npos);
+    EXPECT_NE(r.output.find("TextOut 798.5000 441.0417 taLeftJustify Arial 14 - 000000 "
+                            "\"Interpr\xC3\xA9tation\"\n"),
               std::string::npos);
-    EXPECT_NE(r.out.find("TextOut 798.5000 441.0417 taLeftJustify Arial 14 - 000000 "
-                         "\"Interpr\xC3\xA9tation\"\n"),
-              std::string::npos);
-    EXPECT_EQ(r.out.rfind("Finish\n"), r.out.size() - 7);
-    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(r.output.rfind("Finish\n"), r.output.size() - 7);
+    EXPECT_TRUE(r.errors.empty()) << r.errors;
 }
 
 TEST(ExportCommand, UsageErrorsSayOneLineAndWriteNothing) {
-    fs::path folder = fs::temp_directory_path() / ("tracinor-cli-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const tracinor::test_support::TempFolder folder;
     const std::string file = (folder / "out").string();
     struct Case {
         std::string args;
@@ -83,20 +63,19 @@ TEST(ExportCommand, UsageErrorsSayOneLineAndWriteNothing) {
              Case{"--all " + file, "is not a folder"},
          }) {
         SCOPED_TRACE(c.args);
-        Result r = RunCommand(c.args);
+        ProgramResult r = RunCommand(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(Lines(r.err), 1) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(Lines(r.errors), 1) << r.errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        EXPECT_TRUE(r.output.empty());
     }
     for (const std::string& args : {std::string(""), std::string("--list extra"),
                                     std::string("--bogus"), std::string("1 csv")}) {
-        Result r = RunCommand(args);
+        ProgramResult r = RunCommand(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: tracinor-export"), std::string::npos);
+        EXPECT_NE(r.errors.find("usage: tracinor-export"), std::string::npos);
     }
     EXPECT_TRUE(fs::is_empty(folder));
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -1,35 +1,31 @@
 // The headless front end saves HTML and XML: every table, the picture beside the document.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 int RunExport(const std::string& folder, const std::string& args) {
-    const std::string command =
-        "cd '" + folder + "' && " + std::string(TRACINOR_EXPORT_EXE) + " " + args + " >/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return tracinor::test_support::RunProgram("cd '" + folder + "' && " +
+                                              std::string(TRACINOR_EXPORT_EXE) + " " + args +
+                                              " >/dev/null")
+        .status;
 }
 
 class HtmlXmlFormats : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("tracinor-cli-html-xml-" + std::to_string(getpid()));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "saved");
         fs::create_directories(root_ / "cwd");
     }
-    void TearDown() override { fs::remove_all(root_); }
-    fs::path root_;
+    tracinor::test_support::TempFolder root_;
 };
 
 TEST_F(HtmlXmlFormats, EveryTableSavesBothFormatsWithThePictureBesideTheDocument) {

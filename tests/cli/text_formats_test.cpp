@@ -1,38 +1,28 @@
 // Saves of the text-item formats through the command, as a user runs it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tracinor::test_support::ReadFile;
 
 int RunExport(const std::string& args) {
-    const std::string command = std::string(TRACINOR_EXPORT_EXE) + " " + args + " >/dev/null 2>&1";
-    return WEXITSTATUS(std::system(command.c_str()));
+    return tracinor::test_support::RunProgram(std::string(TRACINOR_EXPORT_EXE) + " " + args +
+                                              " >/dev/null 2>&1")
+        .status;
 }
 
 class TextFormats : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  (std::string("tracinor-cli-text-") + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    fs::path folder_;
+    tracinor::test_support::TempFolder folder_;
 };
 
 TEST_F(TextFormats, EveryTextFormatOfEveryTableIsSaved) {
@@ -53,7 +43,7 @@ TEST_F(TextFormats, EveryTextFormatOfEveryTableIsSaved) {
         const fs::path file = folder_ / "table"; // the command adds the format's extension
         ASSERT_EQ(RunExport(std::string(c.table) + " " + c.format + " " + file.string()), 0);
         const fs::path saved = file.string() + "." + c.format;
-        EXPECT_EQ(ReadAll(saved).substr(0, c.begins.size()), c.begins);
+        EXPECT_EQ(ReadFile(saved).substr(0, c.begins.size()), c.begins);
         fs::remove(saved);
     }
     // Nothing but the saved files: no temporary file left beside them.
@@ -73,7 +63,7 @@ TEST_F(TextFormats, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     // A successful save replaces an old file.
     std::ofstream(folder_ / "old.txt") << "old";
     EXPECT_EQ(RunExport("2 txt " + (folder_ / "old.txt").string()), 0);
-    EXPECT_NE(ReadAll(folder_ / "old.txt"), "old");
+    EXPECT_NE(ReadFile(folder_ / "old.txt"), "old");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/Pictures.h"
 #include "platform/Rounding.h"
 #include "tests/html_xml/HtmlXmlFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace tracinor {
 namespace {
@@ -172,7 +173,10 @@ TEST_P(HtmlInChromium, ShowsTheLogoAndEveryTextAtItsPlace) {
     EXPECT_EQ(stray, 0) << "ink outside every item at" << where.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTable, HtmlInChromium, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(EveryTable, HtmlInChromium, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return test_support::CaseName("table " + std::to_string(info.param));
+                         });
 
 TEST(HtmlInChromiumWithoutPicture, LogoAreaStaysBlank) {
     ASSERT_TRUE(HaveProgram("chromium")) << "headless Chromium is needed (Debian package chromium)";

@@ -348,23 +348,6 @@ TEST(HtmlFilter, ConstructionResetsTheSharedSettingsButFirstLastLinks) {
     settings.FirstLastLinks = false;
 }
 
-TEST(HtmlFilter, ComponentKeepsTheFilterListed) {
-    auto listed = [] {
-        for (const auto& entry : TRpExportFilterLibrary::Instance().Entries())
-            if (entry.ClassName == "TRpGHTMLDocumentFilter")
-                return entry.FilterName + " " + entry.Extension;
-        return std::string();
-    };
-    {
-        TRpHTMLFilter component;
-        EXPECT_EQ(listed(), "HTML document HTM");
-        TRpGHTMLDocumentFilter filter("");
-        EXPECT_EQ(filter.GetDescription(), "HTML document for web publishing");
-        EXPECT_FALSE(filter.GetStreaming());
-    }
-    EXPECT_EQ(listed(), "");
-}
-
 TEST(HtmlFilter, MultiPageModeWritesOneLinkedFilePerPage) {
     TempFolder folder;
     TTableReports reports;

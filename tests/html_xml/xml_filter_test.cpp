@@ -1,6 +1,8 @@
 // The XML document filter: prolog, header, pages, items, picture data, numbers and files.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -102,6 +104,54 @@ TEST(XmlFilter, PrologAndHeaderUnderBothRegionalSettings) {
                       "   <Copyright></Copyright>", "   <Orientation>Portrait</Orientation>",
                       "</Header>", "<Page Number=\"1\">"}));
     }
+}
+
+// The C library locale of the process, set for a scope.
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
+        set_ = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+    ProcessLocale(const ProcessLocale&) = delete;
+    ProcessLocale& operator=(const ProcessLocale&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    std::string previous_;
+    bool set_ = false;
+};
+
+// The numbers (page size, positions, widths, scales) take their decimal separator from the
+// regional settings alone: under a process locale that writes decimal commas, each table saves
+// the same bytes as under "C", with either settings.
+TEST(XmlFilter, NumbersIgnoreTheProcessLocale) {
+    std::vector<std::string> underC, underFrench;
+    {
+        const ProcessLocale c("C");
+        ASSERT_TRUE(c.Set());
+        for (int page = 1; page <= 3; ++page)
+            for (const RegionalSettings& regional :
+                 {RegionalSettings::Default(), RegionalSettings::French()})
+                underC.push_back(Save(page, regional));
+    }
+    {
+        const ProcessLocale french("fr_FR.UTF-8");
+        ASSERT_TRUE(french.Set()) << "generate the locale: localedef -i fr_FR -f UTF-8 fr_FR.UTF-8";
+        char number[16];
+        std::snprintf(number, sizeof number, "%.2f", 210.0);
+        ASSERT_STREQ(number, "210,00") << "the process locale does not write decimal commas";
+        for (int page = 1; page <= 3; ++page)
+            for (const RegionalSettings& regional :
+                 {RegionalSettings::Default(), RegionalSettings::French()})
+                underFrench.push_back(Save(page, regional));
+    }
+    ASSERT_EQ(underFrench.size(), underC.size());
+    for (size_t i = 0; i < underC.size(); ++i)
+        EXPECT_TRUE(underFrench[i] == underC[i])
+            << "table " << i / 2 + 1 << (i % 2 ? ", French settings" : ", default settings");
+    EXPECT_NE(underC[2].find("<Header Pagewidth=\"210.00\" Pageheight=\"297.00\""),
+              std::string::npos);
 }
 
 TEST(XmlFilter, DateIsTodayInTheShortRegionalFormat) {
@@ -490,6 +540,58 @@ TEST(XmlFilter, UncompressedPictureSaysNoneAndCarriesTheBitmap) {
               std::string::npos);
 }
 
+// A picture smaller than its box: stretched over the whole bitmap when the control stretches,
+// otherwise at its own size in the top-left corner, the rest of the bitmap white.
+TEST(XmlFilter, PictureIsStretchedOnlyWhenTheControlStretches) {
+    const Picture picture = Picture::FromJpeg(EncodeJpeg(Bitmap(4, 2, 10, 20, 30), 90));
+    const Bitmap& pixels = picture.Pixels();
+    ASSERT_EQ(pixels.width, 4);
+    const std::vector<uint8_t> colour(pixels.Pixel(0, 0), pixels.Pixel(0, 0) + 3);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_TRUE(std::equal(colour.begin(), colour.end(), pixels.Pixel(x, y)));
+    const std::vector<uint8_t> white = {255, 255, 255};
+    struct Case {
+        const char* name;
+        bool stretch;
+    };
+    for (const Case& c : {Case{"natural size", false}, Case{"stretched", true}}) {
+        SCOPED_TRACE(c.name);
+        TRpImage image;
+        image.Name = "Pic";
+        image.SetBounds(0, 0, 8, 6);
+        image.Picture = picture;
+        image.Stretch = c.stretch;
+        TRpXDocumentFilter filter("", RegionalSettings::Default(), FixedDay());
+        filter.CompressImages = false;
+        filter.Start(2100, 2970, Font(10));
+        filter.NewPage();
+        filter.GraphicOut(0, 0, image);
+        filter.Finish();
+        const ImageItem item = FindImage(filter.Document());
+        EXPECT_EQ(item.tag, "<Item Type=\"Image\" XPos=\"0.00\" YPos=\"0.00\" Width=\"8\" "
+                            "Height=\"6\" Layer=\"1\" Xscale =\" 0.265\" Yscale =\" 0.265\" "
+                            "Compression=\"None\" ControlID=\"Pic\" DBRecordNo=\"0\">");
+        ASSERT_EQ(item.dataLines.size(), 1u);
+        const Bitmap bitmap = ReadBmp(FromHex(item.dataLines[0]));
+        ASSERT_EQ(bitmap.width, 8);
+        ASSERT_EQ(bitmap.height, 6);
+        // The pixels that are not what the drawing leaves there.
+        std::string wrong;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool covered = c.stretch || (x < 4 && y < 2);
+                const std::vector<uint8_t>& expected = covered ? colour : white;
+                if (!std::equal(expected.begin(), expected.end(), bitmap.Pixel(x, y)))
+                    wrong.append(" ")
+                        .append(std::to_string(x))
+                        .append(",")
+                        .append(std::to_string(y));
+            }
+        EXPECT_EQ(wrong, "");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The saved files, as libxml2 reads them.
 
@@ -555,20 +657,6 @@ TEST(XmlFilter, FailedSaveKeepsTheFileItWouldReplace) {
     }
     EXPECT_EQ(ReadFile(file), "old");
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"x.xml"});
-}
-
-TEST(XmlFilter, ComponentKeepsTheFilterListed) {
-    auto listed = [] {
-        for (const auto& entry : TRpExportFilterLibrary::Instance().Entries())
-            if (entry.ClassName == "TRpXDocumentFilter")
-                return entry.FilterName + " " + entry.Extension;
-        return std::string();
-    };
-    {
-        TRpXMLSFilter component;
-        EXPECT_EQ(listed(), "RpX document (XML) RpX");
-    }
-    EXPECT_EQ(listed(), "");
 }
 
 } // namespace

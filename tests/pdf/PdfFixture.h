@@ -16,12 +16,8 @@
 
 namespace tracinor::testing_pdf {
 
+using test_support::ReadBytes;
 using test_support::TempFolder;
-
-inline ByteStream ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return ByteStream(std::istreambuf_iterator<char>(in), {});
-}
 
 // A PDF 1.3 file of the given objects (numbered from 1, the first the catalog), with its
 // cross-reference table and trailer.
@@ -52,6 +48,7 @@ inline std::string AssemblePdf(const std::vector<std::string>& objects) {
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "catalog/TableReports.h"
 #include "export/pdf/PdfFilter.h"
@@ -62,7 +59,7 @@ using CommandResult = test_support::ProgramResult;
 
 // Runs a shell command, its standard error joined to its output.
 inline CommandResult RunCommand(const std::string& command) {
-    return test_support::RunProgram(command + " 2>&1");
+    return test_support::RunProgram(command, test_support::Errors::Joined);
 }
 
 // A reader the setup script installs; its absence fails the test with the package to install.
@@ -210,13 +207,13 @@ inline void ExpectSoundStructure(const std::string& pdf) {
 // installed.
 inline std::string Type1Face() {
     struct Installed {
-        std::filesystem::path folder;
+        std::optional<TempFolder> folder;
         std::string face;
         Installed() {
             ByteStream type1;
             for (const char* path : {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
                                      "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"}) {
-                type1 = ReadFile(path);
+                type1 = ReadBytes(path);
                 if (!type1.empty()) break;
             }
             if (type1.empty()) return;
@@ -225,16 +222,11 @@ inline std::string Type1Face() {
             const size_t clearEnd = bytes.find("eexec");
             for (size_t at = bytes.find(from); at < clearEnd; at = bytes.find(from, at + 1))
                 bytes.replace(at, from.size(), to);
-            folder = std::filesystem::temp_directory_path() /
-                     ("tracinor-pdf-type1-" + std::to_string(getpid()));
-            std::filesystem::create_directories(folder);
-            const std::filesystem::path file = folder / "TracinTest.pfb";
-            std::ofstream(file, std::ios::binary) << bytes;
+            folder.emplace("-type1");
+            const std::filesystem::path file = *folder / "TracinTest.pfb";
+            test_support::WriteFile(file, bytes);
             if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())))
                 face = to;
-        }
-        ~Installed() {
-            if (!folder.empty()) std::filesystem::remove_all(folder);
         }
     };
     static const Installed installed;

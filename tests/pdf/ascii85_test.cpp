@@ -124,12 +124,11 @@ TEST(Ascii85Encode, DecodesThroughQpdfAloneAndOverLzw) {
     }
     for (size_t i = 0; i < inputs.size(); ++i) {
         const auto decoded = folder / ("stream" + std::to_string(i) + ".bin");
-        ASSERT_EQ(std::system(("qpdf --show-object=" + std::to_string(4 + i) +
-                               " --filtered-stream-data '" + pdf.string() + "' > '" +
-                               decoded.string() + "'")
-                                  .c_str()),
-                  0);
-        EXPECT_EQ(ReadFile(decoded), inputs[i]) << "stream " << i;
+        const CommandResult qpdf =
+            RunCommand("qpdf --show-object=" + std::to_string(4 + i) + " --filtered-stream-data '" +
+                       pdf.string() + "' > '" + decoded.string() + "'");
+        ASSERT_EQ(qpdf.status, 0) << qpdf.output;
+        EXPECT_EQ(ReadBytes(decoded), inputs[i]) << "stream " << i;
     }
 }
 

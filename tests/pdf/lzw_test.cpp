@@ -368,17 +368,17 @@ TEST(LzwEncode, PictureDecodesThroughQpdfAndPoppler) {
         out << PicturePdf(Encode(samples));
     }
     const auto qpdfOut = folder / "samples.bin";
-    ASSERT_EQ(std::system(("qpdf --show-object=4 --filtered-stream-data '" + pdf.string() +
-                           "' > '" + qpdfOut.string() + "'")
-                              .c_str()),
-              0);
-    EXPECT_EQ(ReadFile(qpdfOut), samples);
+    const CommandResult qpdf = RunCommand("qpdf --show-object=4 --filtered-stream-data '" +
+                                          pdf.string() + "' > '" + qpdfOut.string() + "'");
+    ASSERT_EQ(qpdf.status, 0) << qpdf.output;
+    EXPECT_EQ(ReadBytes(qpdfOut), samples);
 
     // poppler's image extraction decodes the samples of the page's picture.
     const auto extracted = folder / "picture";
-    ASSERT_EQ(
-        std::system(("pdfimages '" + pdf.string() + "' '" + extracted.string() + "'").c_str()), 0);
-    const ByteStream image = ReadFile(extracted.string() + "-000.ppm");
+    const CommandResult pdfimages =
+        RunCommand("pdfimages '" + pdf.string() + "' '" + extracted.string() + "'");
+    ASSERT_EQ(pdfimages.status, 0) << pdfimages.output;
+    const ByteStream image = ReadBytes(extracted.string() + "-000.ppm");
     const std::string header = "P6\n433 66\n255\n";
     ASSERT_GE(image.size(), header.size());
     EXPECT_EQ(std::string(image.begin(), image.begin() + header.size()), header);

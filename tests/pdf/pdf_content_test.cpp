@@ -54,7 +54,7 @@ ByteStream InlineImageSamples(const Strings& content) {
                                             file.string() + "' > '" + samples.string() + "'");
     EXPECT_EQ(decode.status, 0) << decode.output;
     if (decode.status != 0) return {};
-    return ReadFile(samples);
+    return ReadBytes(samples);
 }
 
 // Whether `lines` holds `run` as consecutive lines.

@@ -34,7 +34,7 @@ std::string FaceWithoutOs2() {
         std::filesystem::path folder;
         std::string face;
         Installed() {
-            const ByteStream original = ReadFile(fonts::ResolvedFile("Times New Roman", 0));
+            const ByteStream original = ReadBytes(fonts::ResolvedFile("Times New Roman", 0));
             std::string bytes(original.begin(), original.end());
             if (bytes.size() < 12) return;
             const size_t tables =

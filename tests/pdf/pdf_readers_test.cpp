@@ -50,9 +50,7 @@ std::string Quoted(const std::filesystem::path& path) {
 class PdfReaders : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                            ("tracinor-pdf-readers-" + std::to_string(getpid())));
-        std::filesystem::create_directories(*folder_);
+        folder_ = new TempFolder;
         texts_ = new std::vector<std::vector<std::string>>(5);
         for (int page = 1; page <= 4; ++page) {
             TTableReports reports;
@@ -63,7 +61,6 @@ protected:
         }
     }
     static void TearDownTestSuite() {
-        std::filesystem::remove_all(*folder_);
         delete folder_;
         delete texts_;
     }
@@ -73,11 +70,11 @@ protected:
     static const std::vector<std::string>& Texts(int page) { return (*texts_)[page]; }
 
 private:
-    static std::filesystem::path* folder_;
+    static TempFolder* folder_;
     static std::vector<std::vector<std::string>>* texts_;
 };
 
-std::filesystem::path* PdfReaders::folder_ = nullptr;
+TempFolder* PdfReaders::folder_ = nullptr;
 std::vector<std::vector<std::string>>* PdfReaders::texts_ = nullptr;
 
 TEST_F(PdfReaders, QpdfFindsNoErrorOrWarning) {
@@ -100,7 +97,7 @@ TEST_F(PdfReaders, GhostscriptReadsEveryFileSilently) {
         EXPECT_EQ(GhostscriptComplaints(r.output), "") << "table " << page;
     }
     // The check sees what Ghostscript repairs: the same file with its startxref moved.
-    const ByteStream bytes = ReadFile(File(1));
+    const ByteStream bytes = ReadBytes(File(1));
     std::string damaged(bytes.begin(), bytes.end());
     const size_t at = damaged.rfind("startxref\r\n");
     ASSERT_NE(at, std::string::npos);
@@ -122,7 +119,7 @@ TEST_F(PdfReaders, PdftotextGivesEveryTextOfEveryTable) {
                                            Quoted(File(page)) + " " + Quoted(extracted));
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.output, "") << "table " << page;
-        const ByteStream bytes = ReadFile(extracted);
+        const ByteStream bytes = ReadBytes(extracted);
         const std::string text = Collapsed(std::string(bytes.begin(), bytes.end()));
         ASSERT_GT(Texts(page).size(), 10u);
         for (const std::string& line : Texts(page)) {
@@ -206,7 +203,7 @@ TEST_F(PdfReaders, PdftoppmRendersTheLogoInPlace) {
         RunCommand("timeout 60 pdftoppm -r 96 -f 1 -l 1 " + Quoted(File(2)) + " " + Quoted(prefix));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "") << "poppler reports a problem while rendering";
-    const ByteStream ppm = ReadFile(folder / "page-1.ppm");
+    const ByteStream ppm = ReadBytes(folder / "page-1.ppm");
     ASSERT_GT(ppm.size(), 20u);
     std::istringstream header(std::string(ppm.begin(), ppm.begin() + 20));
     std::string magic;

@@ -174,7 +174,7 @@ TEST(PdfWriter, FileIsWrittenAtFinishAndReplacesTarget) {
         reports.Export(2, filter);
         EXPECT_FALSE(filter.Active());
     }
-    const ByteStream bytes = ReadFile(path);
+    const ByteStream bytes = ReadBytes(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), SaveTable(2));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / ""), {}), 1);
 }
@@ -203,7 +203,7 @@ TEST(PdfWriter, FailedWriteDocumentLeavesNoFileAndReachesTheSave) {
         }
         filter.reset();
         if (existing) {
-            const ByteStream bytes = ReadFile(path);
+            const ByteStream bytes = ReadBytes(path);
             EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == "old") << "target replaced";
         } else {
             EXPECT_FALSE(std::filesystem::exists(path));
@@ -259,39 +259,12 @@ TEST(PdfWriter, NumbersUseFullStopUnderFrenchLocale) {
     EXPECT_EQ(pdf, SaveTable(2));
 }
 
-TEST(PdfWriter, IdentificationAndRegistration) {
-    TRpPAbstractExportFilter base("");
-    EXPECT_EQ(base.GetFilterName(), "RpAbstract");
-    EXPECT_EQ(base.GetDescription(), "");
-    EXPECT_EQ(base.GetExtension(), "");
-    TRpPDFDocumentFilter pdf("");
-    EXPECT_EQ(pdf.GetDescription(), "PDF document filter");
-    EXPECT_EQ(pdf.GetExtension(), "PDF");
-    EXPECT_EQ(pdf.GetFilterName(), "PDF document");
-    EXPECT_FALSE(pdf.GetStreaming());
-
-    auto listed = [] {
-        const auto& entries = TRpExportFilterLibrary::Instance().Entries();
-        return std::count_if(entries.begin(), entries.end(), [](const auto& e) {
-            return e.ClassName == "TRpPDFDocumentFilter" && e.FilterName == "PDF document" &&
-                   e.Extension == "PDF";
-        });
-    };
-    const auto before = listed();
-    {
-        TRpPDFFilter component;
-        EXPECT_EQ(component.Name(), "RpPDFFilter1");
-        EXPECT_FALSE(component.CompressionOn);
-        EXPECT_EQ(listed(), 1);
-        TRpPDFFilter second("RpPDFFilter2"); // the second template's adds nothing
-        EXPECT_EQ(listed(), 1);
-    }
-    EXPECT_LE(listed(), before);
-}
-
-// The component's compression setting is read by nothing: the file is the same.
+// The component's compression setting (off as made) is read by nothing: the file is the same.
+// What the filter answers and its listing are in tests/cli/filter_answers_test.cpp, with every
+// other filter's.
 TEST(PdfWriter, CompressionOnHasNoEffect) {
     TRpPDFFilter component;
+    EXPECT_FALSE(component.CompressionOn);
     component.CompressionOn = true;
     TTableReports reports;
     auto filter = TRpPDFFilter::Factory()("");

@@ -13,6 +13,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
+
 using namespace tracinor;
 
 namespace {
@@ -30,11 +33,6 @@ uint32_t TableOffset(const std::vector<uint8_t>& b, const char* tag) {
         if (std::equal(tag, tag + 4, b.begin() + entry)) return Be32(b, entry + 8);
     }
     return 0;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string Lower(std::string s) {
@@ -112,7 +110,7 @@ TEST(Fonts, FontFileDataIsTheWholeTrueTypeFile) {
     ASSERT_GT(data.size(), 12u);
     uint32_t tag = Be32(data, 0);
     EXPECT_TRUE(tag == 0x00010000 || tag == 0x74727565 /* true */ || tag == 0x4F54544F /* OTTO */);
-    EXPECT_EQ(data, ReadFile(fonts::ResolvedFile("Arial", 0)));
+    EXPECT_EQ(data, test_support::ReadBytes(fonts::ResolvedFile("Arial", 0)));
 
     uint32_t os2 = TableOffset(data, "OS/2");
     ASSERT_NE(os2, 0u);
@@ -125,7 +123,7 @@ TEST(Fonts, UnknownFaceMeasuresWithTheFallbackFace) {
     EXPECT_GT(fonts::TextExtent(face, 10, 0, "W"), 0);
     EXPECT_GT(fonts::TextHeight(face, 10, 0), 0);
     std::vector<uint8_t> data = fonts::FontFileData(face, 0);
-    EXPECT_EQ(data, ReadFile(fonts::ResolvedFile(face, 0)));
+    EXPECT_EQ(data, test_support::ReadBytes(fonts::ResolvedFile(face, 0)));
 }
 
 TEST(Fonts, OutlineMetrics) {
@@ -178,20 +176,20 @@ TEST(Fonts, InstalledFamilies) {
         EXPECT_LT(Lower(families[i - 1].name), Lower(families[i].name)) << families[i].name;
 
     // Every family fontconfig's own lister names in plain ASCII is there.
-    std::FILE* pipe = popen("fc-list --format '%{family}\\n'", "r");
-    ASSERT_NE(pipe, nullptr);
+    const test_support::ProgramResult lister =
+        test_support::RunProgram("fc-list --format '%{family}\\n'");
+    ASSERT_EQ(lister.status, 0);
     std::set<std::string> listed;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string names(line);
-        names.erase(names.find_last_not_of('\n') + 1);
+    for (size_t at = 0; at < lister.output.size();) {
+        const size_t end = std::min(lister.output.find('\n', at), lister.output.size());
+        const std::string names = lister.output.substr(at, end - at);
         for (size_t start = 0; start <= names.size();) {
             size_t comma = std::min(names.find(',', start), names.size());
             listed.insert(names.substr(start, comma - start));
             start = comma + 1;
         }
+        at = end + 1;
     }
-    pclose(pipe);
     ASSERT_FALSE(listed.empty());
     for (const std::string& name : listed) {
         if (std::all_of(name.begin(), name.end(),
@@ -208,7 +206,7 @@ TEST(Fonts, NonTrueTypeFaceHasNoFontData) {
     std::vector<uint8_t> type1;
     for (const char* path : {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
                              "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"}) {
-        type1 = ReadFile(path);
+        type1 = test_support::ReadBytes(path);
         if (!type1.empty()) break;
     }
     if (type1.empty()) GTEST_SKIP() << "no Type 1 font installed";
@@ -219,11 +217,9 @@ TEST(Fonts, NonTrueTypeFaceHasNoFontData) {
     for (size_t at = bytes.find(from); at < clearEnd; at = bytes.find(from, at + 1))
         bytes.replace(at, from.size(), to);
 
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tracinor_fonts_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder dir;
     std::filesystem::path file = dir / "TracinTest.pfb";
-    std::ofstream(file, std::ios::binary) << bytes;
+    test_support::WriteFile(file, bytes);
     ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())));
 
     EXPECT_EQ(fonts::ResolvedFile("Tracin Test", 0), file.string());
@@ -237,7 +233,7 @@ TEST(Fonts, NonTrueTypeFaceHasNoFontData) {
     }
 
     // The face stays open: once the file is gone, measuring at another size still works.
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(dir.Path());
     EXPECT_EQ(fonts::TextExtent("Tracin Test", 10, 0, "Wie"), width);
     EXPECT_GT(fonts::TextExtent("Tracin Test", 22, 0, "Wie"), width);
     EXPECT_GT(fonts::TextHeight("Tracin Test", 14, 0), 0);

@@ -16,60 +16,43 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/TestFiles.h"
+
 namespace tracinor {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test_support::ReadFile;
+using test_support::WriteFile;
+
 class OutputFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tracinor-output-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
+    // A test that made the folder read-only gives it back for its removal.
     void TearDown() override {
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
     }
 
     std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
 
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    static void Put(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    // The names in the folder, to prove that no temporary file stays behind.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path folder_;
+    test_support::TempFolder folder_;
 };
 
 TEST_F(OutputFileTest, CommitReplacesTheTarget) {
     const std::string path = PathOf("table.csv");
-    Put(path, "old contents");
+    WriteFile(path, "old contents");
     {
         OutputFile out(path);
-        EXPECT_EQ(Contents(path), "old contents") << "the target stays as it was until Commit";
+        EXPECT_EQ(ReadFile(path), "old contents") << "the target stays as it was until Commit";
         out.Write("\"Param\xE8tres\"\r\n");
         out.Write(std::string("a\0b", 3));
         EXPECT_EQ(out.Size(), 17u);
-        EXPECT_EQ(Names().size(), 2u); // the target and the temporary file beside it
+        EXPECT_EQ(folder_.Files().size(), 2u); // the target and the temporary file beside it
         out.Commit();
         EXPECT_TRUE(out.Committed());
     }
-    EXPECT_EQ(Contents(path), std::string("\"Param\xE8tres\"\r\na\0b", 17));
-    EXPECT_EQ(Names(), std::vector<std::string>{"table.csv"});
+    EXPECT_EQ(ReadFile(path), std::string("\"Param\xE8tres\"\r\na\0b", 17));
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{"table.csv"});
 
     // A created file gets the permissions any newly created file gets.
     const mode_t mask = umask(0);
@@ -81,7 +64,7 @@ TEST_F(OutputFileTest, CommitReplacesTheTarget) {
 
 TEST_F(OutputFileTest, AbandonedFileLeavesNothingAndKeepsTheTarget) {
     const std::string kept = PathOf("kept.pdf");
-    Put(kept, "previous document");
+    WriteFile(kept, "previous document");
     {
         OutputFile out(kept);
         out.Write("half a document");
@@ -96,12 +79,12 @@ TEST_F(OutputFileTest, AbandonedFileLeavesNothingAndKeepsTheTarget) {
         OutputFile fresh(PathOf("never.pdf"));
         fresh.Write("x");
     }
-    EXPECT_EQ(Contents(kept), "previous document");
-    EXPECT_EQ(Names(), std::vector<std::string>{"kept.pdf"});
+    EXPECT_EQ(ReadFile(kept), "previous document");
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{"kept.pdf"});
 }
 
 TEST_F(OutputFileTest, UncreatableFileRaisesTheCreationError) {
-    Put(PathOf("plain"), "a file, not a folder");
+    WriteFile(PathOf("plain"), "a file, not a folder");
     struct Case {
         std::string path;
         std::string reason;
@@ -109,8 +92,8 @@ TEST_F(OutputFileTest, UncreatableFileRaisesTheCreationError) {
     const std::vector<Case> cases = {
         {PathOf("missing/out.txt"), "No such file or directory"},
         {PathOf("plain/out.txt"), "Not a directory"},
-        {folder_.string(), "Is a directory"},
-        {folder_.string() + "/", "Is a directory"},
+        {folder_.Path().string(), "Is a directory"},
+        {folder_.Path().string() + "/", "Is a directory"},
     };
     for (const Case& c : cases) {
         try {
@@ -120,7 +103,7 @@ TEST_F(OutputFileTest, UncreatableFileRaisesTheCreationError) {
             EXPECT_EQ(error.what(), "Cannot create file \"" + c.path + "\". " + c.reason);
         }
     }
-    EXPECT_EQ(Names(), std::vector<std::string>{"plain"});
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{"plain"});
 }
 
 TEST_F(OutputFileTest, ReadOnlyFolderRaisesTheCreationError) {
@@ -140,16 +123,16 @@ TEST_F(OutputFileTest, FailedRenameKeepsWhatIsInTheWay) {
     OutputFile out(path);
     out.Write("<html>");
     fs::create_directory(path);
-    Put(path + "/inside.txt", "mine");
+    WriteFile(path + "/inside.txt", "mine");
     EXPECT_THROW(out.Commit(), FileError);
     EXPECT_FALSE(out.Committed());
-    EXPECT_EQ(Contents(path + "/inside.txt"), "mine");
-    EXPECT_EQ(Names(), std::vector<std::string>{"report.htm"});
+    EXPECT_EQ(ReadFile(path + "/inside.txt"), "mine");
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{"report.htm"});
 }
 
 TEST_F(OutputFileTest, FailedWriteRemovesTheTemporaryFile) {
     const std::string path = PathOf("big.xls");
-    Put(path, "previous");
+    WriteFile(path, "previous");
     // A file size limit makes the writes fail with EFBIG instead of filling a disk.
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -172,8 +155,8 @@ TEST_F(OutputFileTest, FailedWriteRemovesTheTemporaryFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(Contents(path), "previous");
-    EXPECT_EQ(Names(), std::vector<std::string>{"big.xls"});
+    EXPECT_EQ(ReadFile(path), "previous");
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{"big.xls"});
 }
 
 } // namespace

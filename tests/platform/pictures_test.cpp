@@ -13,6 +13,8 @@
 
 #include <jpeglib.h>
 
+#include "tests/support/TestFiles.h"
+
 namespace tracinor {
 namespace {
 
@@ -53,12 +55,6 @@ FrameHeader ReadFrameHeader(const std::vector<uint8_t>& jpeg) {
         i += 2 + length;
     }
     return header;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
 }
 
 // A JPEG of one flat colour in any input colour space, written straight through libjpeg.
@@ -163,7 +159,7 @@ TEST(Picture, ShippedLogoIsABaselineColourBanner) {
     EXPECT_EQ(logo.Width(), 433);
     EXPECT_EQ(logo.Height(), 66);
 
-    const FrameHeader header = ReadFrameHeader(ReadFile(path));
+    const FrameHeader header = ReadFrameHeader(test_support::ReadBytes(path));
     EXPECT_TRUE(header.baseline);
     EXPECT_FALSE(header.progressive);
     EXPECT_EQ(header.components, 3);

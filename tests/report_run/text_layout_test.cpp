@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "report_run/TextLayout.h"
+#include "tests/support/CaseNames.h"
 
 namespace tracinor {
 namespace {
@@ -27,6 +28,28 @@ TEST_P(FormatLinesTest, Lines) {
     EXPECT_EQ(FormatLines(c.caption, c.width, c.autoSize, c.wordWrap, OnePixelEach), c.expected);
 }
 
+// The case's caption (line breaks and hyphens spelled out), its width, and its flags where they
+// differ from word wrap alone: "ab\r\ncd ef" in 5 gives "ab_CR_LF_cd_ef_width_5".
+std::string WrapCaseName(const ::testing::TestParamInfo<WrapCase>& info) {
+    const WrapCase& c = info.param;
+    std::string words;
+    for (const char* p = c.caption; *p; ++p) {
+        if (*p == '\r')
+            words += " CR ";
+        else if (*p == '\n')
+            words += " LF ";
+        else if (*p == '-')
+            words += " hyphen ";
+        else
+            words += *p;
+    }
+    if (test_support::CaseName(words).empty()) words = words.empty() ? "empty" : "blank";
+    words += " width " + std::to_string(c.width);
+    if (c.autoSize) words += " auto size";
+    if (!c.wordWrap) words += " no word wrap";
+    return test_support::CaseName(words);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatLinesTest,
     ::testing::Values(
@@ -46,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty caption is one empty line; a single blank stays a blank.
         WrapCase{"", 10, false, true, {""}}, WrapCase{" ", 10, false, true, {" "}},
         // A text that fits exactly (width = extent + 1) is not wrapped.
-        WrapCase{"abc", 4, false, true, {"abc"}}));
+        WrapCase{"abc", 4, false, true, {"abc"}}),
+    WrapCaseName);
 
 } // namespace
 } // namespace tracinor

@@ -1,6 +1,6 @@
 #pragma once
-// Shared helpers of the text-item filter tests: temporary folders, recorded runs, and the real
-// readers (Python's csv module, LibreOffice) the outputs are proved with.
+// Shared helpers of the text-item filter tests: recorded runs, the tables' cells, and
+// LibreOffice, one of the real readers the outputs are proved with.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -19,13 +19,16 @@
 #include "catalog/TableReports.h"
 #include "export/text/TextFilters.h"
 #include "platform/Errors.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
 
 namespace tracinor::testing_text {
 
 namespace fs = std::filesystem;
 using test_support::CrLfLines;
+using test_support::HaveProgram;
 using test_support::ReadFile;
+using test_support::RunProgram;
 using test_support::TempFolder;
 
 // One TextOut of a run, as the filter received it.
@@ -78,16 +81,6 @@ inline std::vector<std::vector<std::string>> TableRows(int number) {
     return rows;
 }
 
-// Runs a shell command; returns its exit status (-1 when it did not exit).
-inline int Shell(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-inline bool HaveProgram(const std::string& name) {
-    return Shell("command -v " + name + " >/dev/null 2>&1") == 0;
-}
-
 // Converts `inputs` with LibreOffice headless into `outdir`, with a profile of the test's own
 // and a time limit. Fails the test when LibreOffice is not installed.
 inline void ConvertWithLibreOffice(const std::vector<fs::path>& inputs, const std::string& format,
@@ -101,7 +94,7 @@ inline void ConvertWithLibreOffice(const std::vector<fs::path>& inputs, const st
     for (const fs::path& input : inputs)
         command += " '" + input.string() + "'";
     command += " >'" + (outdir / "lo.log").string() + "' 2>&1";
-    ASSERT_EQ(Shell(command), 0) << command << "\n" << ReadFile(outdir / "lo.log");
+    ASSERT_EQ(RunProgram(command).status, 0) << command << "\n" << ReadFile(outdir / "lo.log");
 }
 
 } // namespace tracinor::testing_text

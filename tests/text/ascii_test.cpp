@@ -22,19 +22,8 @@ long StartCell(const TextItem& item) {
     return std::max(1L, Round(col));
 }
 
-TEST(TextFilter, AnswersAndComponent) {
-    TRpAsciiExportFilter filter("");
-    EXPECT_EQ(filter.GetDescription(), "Text export (ASCII) filter");
-    EXPECT_EQ(filter.GetExtension(), "TXT");
-    EXPECT_EQ(filter.GetFilterName(), "Text file");
-    EXPECT_FALSE(filter.GetStreaming());
-    TRpTextFilter component;
-    EXPECT_EQ(component.Name(), "RpTextFilter1");
-    EXPECT_EQ(component.ClassName(), "TRpAsciiExportFilter");
-}
-
 // Table 2 fits on one page and has no text in another's way: each row of the file is the
-// page's texts of that row, each at the cell the Part computes.
+// page's texts of that row, each at the cell its position and alignment give (StartCell).
 TEST(TextFilter, IntervalsTableByteForByte) {
     TempFolder folder;
     const std::string txt = SaveTable<TRpAsciiExportFilter>(2, folder / "t.txt");

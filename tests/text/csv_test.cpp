@@ -7,26 +7,15 @@ namespace {
 
 using namespace testing_text;
 
-TEST(CsvFilter, AnswersAndSeparatorComponent) {
-    TRpCommaSeparatedFilter filter("");
-    EXPECT_EQ(filter.GetDescription(), "Comma separated text file");
-    EXPECT_EQ(filter.GetExtension(), "CSV");
-    EXPECT_EQ(filter.GetFilterName(), "Comma Separated");
-    EXPECT_FALSE(filter.GetStreaming());
-    EXPECT_EQ(filter.PositionLatitude(), 0);
-
+// What the filter answers and its listing are in tests/cli/filter_answers_test.cpp, with every
+// other filter's. Its component also publishes the separator every CSV filter writes.
+TEST(CsvFilter, SeparatorComponentResetsAndSetsTheSharedSeparator) {
     TRpCommaSeparatedFilter::SetSeparator(';');
     {
         TRpCSVFilter component;
-        EXPECT_EQ(component.Name(), "RpCSVFilter1");
         EXPECT_EQ(component.Separator(), ',');
         component.SetSeparator('\t');
         EXPECT_EQ(TRpCommaSeparatedFilter::Separator(), '\t');
-        bool listed = false;
-        for (const auto& entry : TRpExportFilterLibrary::Instance().Entries())
-            listed |= entry.ClassName == "TRpCommaSeparatedFilter" &&
-                      entry.FilterName == "Comma Separated" && entry.Extension == "CSV";
-        EXPECT_TRUE(listed);
     }
     TRpCommaSeparatedFilter::SetSeparator(',');
 }
@@ -97,13 +86,15 @@ TEST(CsvFilter, PythonCsvReadsEveryCellBack) {
         SaveTable<TRpCommaSeparatedFilter>(page, csv);
         const fs::path cells = folder / (std::string("t") + std::to_string(page) + ".cells");
         // One non-empty cell per output line, Windows-1252 kept as it is.
-        ASSERT_EQ(Shell("python3 -c \"import csv,sys\n"
-                        "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
-                        "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
-                        "  for cell in row:\n"
-                        "    if cell: out.write(cell+'\\\\n')\n\" '" +
-                        csv.string() + "' '" + cells.string() + "'"),
-                  0);
+        ASSERT_EQ(
+            RunProgram("python3 -c \"import csv,sys\n"
+                       "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
+                       "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
+                       "  for cell in row:\n"
+                       "    if cell: out.write(cell+'\\\\n')\n\" '" +
+                       csv.string() + "' '" + cells.string() + "'")
+                .status,
+            0);
         std::vector<std::string> read;
         std::string all = ReadFile(cells), line;
         for (char c : all) {

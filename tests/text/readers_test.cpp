@@ -157,11 +157,12 @@ TEST(Readers, QuotedEscapedAndNumberCellsReadBackByRealReaders) {
         filter.Finish();
     }
     const fs::path cells = folder / "q.cells";
-    ASSERT_EQ(Shell("python3 -c \"import csv,sys\n"
-                    "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
-                    "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
-                    "  out.write('\\\\x1f'.join(row)+'\\\\n')\n\" '" +
-                    (folder / "q.csv").string() + "' '" + cells.string() + "'"),
+    ASSERT_EQ(RunProgram("python3 -c \"import csv,sys\n"
+                         "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
+                         "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
+                         "  out.write('\\\\x1f'.join(row)+'\\\\n')\n\" '" +
+                         (folder / "q.csv").string() + "' '" + cells.string() + "'")
+                  .status,
               0);
     EXPECT_EQ(ReadFile(cells), csvTexts[0] + "\x1f" + csvTexts[1] + "\x1f" + csvTexts[2] + "\n" +
                                    csvTexts[3] + "\x1f" + csvTexts[4] + "\x1f" + csvTexts[5] +

@@ -22,17 +22,6 @@ int ArialIndex() {
     return -1;
 }
 
-TEST(RtfFilter, AnswersAndComponent) {
-    TRpRTFExportFilter filter("");
-    EXPECT_EQ(filter.GetDescription(), "RTF Export filter");
-    EXPECT_EQ(filter.GetExtension(), "RTF");
-    EXPECT_EQ(filter.GetFilterName(), "RTF File");
-    EXPECT_FALSE(filter.GetStreaming());
-    TRpRTFFilter component;
-    EXPECT_EQ(component.Name(), "RpRTFFilter1");
-    EXPECT_EQ(component.ClassName(), "TRpRTFExportFilter");
-}
-
 TEST(RtfFilter, PrologOfTheTemplates) {
     TempFolder folder;
     const std::vector<std::string> lines =

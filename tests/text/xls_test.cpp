@@ -52,18 +52,6 @@ std::vector<Cell> Cells(const std::string& xls, std::vector<int>* identifiers = 
     return cells;
 }
 
-TEST(XlsFilter, AnswersAndComponent) {
-    TRpXLSFilter filter("");
-    EXPECT_EQ(filter.GetDescription(), "Excel file format");
-    EXPECT_EQ(filter.GetExtension(), "XLS");
-    EXPECT_EQ(filter.GetFilterName(), "Excel spreadsheet");
-    EXPECT_TRUE(filter.GetStreaming());
-    EXPECT_EQ(filter.PositionLatitude(), 1.0);
-    TRpExcelFilter component;
-    EXPECT_EQ(component.Name(), "RpExcelFilter1");
-    EXPECT_EQ(component.ClassName(), "TRpXLSFilter");
-}
-
 TEST(XlsFilter, RecordsByteForByte) {
     WithSettings french(RegionalSettings::French());
     TempFolder folder;

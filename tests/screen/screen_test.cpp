@@ -1,22 +1,23 @@
 // The window program on a real X server (Xvfb): screenshots of the layout, and clicks through
-// xdotool, as a user sees them.
+// xdotool, as a user sees them. One session serves every test: screen_session.sh walks through
+// the window once and leaves its screenshots, which each test looks at.
 #include <QColor>
 #include <QImage>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
-#include <unistd.h>
+
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Installed(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+using tracinor::test_support::ReadFile;
 
 bool Near(QColor a, QColor b, int tolerance = 24) {
     return std::abs(a.red() - b.red()) < tolerance && std::abs(a.green() - b.green()) < tolerance &&
@@ -30,41 +31,36 @@ const QColor kBlack(0, 0, 0);
 
 class Screen : public ::testing::Test {
 protected:
+    // Under CTest the ScreenSession test has recorded the session before any screen test, into
+    // the folder TRACINOR_SCREEN_SESSION names; a run of this program on its own records one.
     static void SetUpTestSuite() {
-        for (const char* tool : {"xvfb-run", "xdotool", "import", "xauth"})
-            if (!Installed(tool))
-                failure_ = std::string(tool) +
-                           " is not installed (scripts/setup.sh installs xvfb, xauth, xdotool "
-                           "and imagemagick)";
-        const std::string program = TRACINOR_BINARY_DIR "/app/tracinor";
-        if (failure_.empty() && !fs::exists(program))
-            failure_ = "the window program " + program + " is not built";
-        if (!failure_.empty()) return;
-        folder_ = fs::temp_directory_path() / ("tracinor-screen-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        // A display number of its own, so the screen checks of parallel test processes do not
-        // race for the same one; -a moves on to the next free number.
-        const std::string display = std::to_string(100 + getpid() % 800);
-        const std::string command = "env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a -n " + display +
-                                    " -s '-screen 0 1024x768x24' " +
-                                    std::string(TRACINOR_SOURCE_DIR) +
-                                    "/tests/app/screen_check.sh " + program + " " +
-                                    folder_.string() + " 2>" + (folder_ / "run.log").string();
-        const int status = std::system(command.c_str());
-        if (status != 0) {
-            std::ifstream log(folder_ / "run.log");
-            failure_ = "the screen check failed (" + std::to_string(status) +
-                       "): " + std::string(std::istreambuf_iterator<char>(log), {});
-            return;
+        if (const char* recorded = std::getenv("TRACINOR_SCREEN_SESSION")) {
+            folder_ = recorded;
+        } else {
+            own_ = std::make_unique<tracinor::test_support::TempFolder>();
+            folder_ = own_->Path();
+            const auto session = tracinor::test_support::RunProgram(
+                "timeout 600 bash '" TRACINOR_SOURCE_DIR "/tests/screen/screen_session.sh' '" +
+                    std::string(TRACINOR_WINDOW_EXE) + "' '" + folder_.string() + "'",
+                tracinor::test_support::Errors::Joined);
+            if (session.status != 0) {
+                failure_ = "the screen session failed (" + std::to_string(session.status) +
+                           "): " + session.output;
+                return;
+            }
         }
-        std::ifstream geometry(folder_ / "geometry");
-        geometry >> x_ >> y_ >> width_ >> height_;
+        std::istringstream geometry(ReadFile(folder_ / "geometry"));
+        if (!(geometry >> x_ >> y_ >> width_ >> height_))
+            failure_ = "no screen session in " + folder_.string();
+        waits_ = ReadFile(folder_ / "waits");
     }
-    static void TearDownTestSuite() {
-        if (!std::getenv("TRACINOR_KEEP_SCREENSHOTS")) fs::remove_all(folder_);
-    }
+    static void TearDownTestSuite() { own_.reset(); }
     void SetUp() override { ASSERT_TRUE(failure_.empty()) << failure_; }
+    // The session's waits that ran out tell a slow screen from a wrong one.
+    void TearDown() override {
+        if (HasFailure() && !waits_.empty())
+            std::cout << "The session's waits that ran out:\n" << waits_;
+    }
 
     // A screenshot, and its pixel at window coordinates.
     static QImage Shot(const char* name) {
@@ -84,7 +80,9 @@ protected:
     }
 
     static inline std::string failure_;
+    static inline std::string waits_;
     static inline fs::path folder_;
+    static inline std::unique_ptr<tracinor::test_support::TempFolder> own_;
     static inline int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
@@ -125,15 +123,13 @@ TEST_F(Screen, ALabelUnderThePointerTurnsRed) {
 }
 
 TEST_F(Screen, DraggedNearTheLeftEdgeTheWindowSnapsToIt) {
-    std::ifstream dragged(folder_ / "dragged");
-    const std::string geometry(std::istreambuf_iterator<char>(dragged), {});
+    const std::string geometry = ReadFile(folder_ / "dragged");
     EXPECT_NE(geometry.find("X=0\n"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Y=" + std::to_string(y_) + "\n"), std::string::npos) << geometry;
 }
 
 TEST_F(Screen, F1OpensTheHelpWindowFromTheProgramFolder) {
-    std::ifstream help(folder_ / "help");
-    const std::string geometry(std::istreambuf_iterator<char>(help), {});
+    const std::string geometry = ReadFile(folder_ / "help");
     ASSERT_NE(geometry.find("WIDTH="), std::string::npos) << "no help window after F1";
     // The main topic's links (blue) show: the pages were found beside the program, though it
     // was started from another folder.

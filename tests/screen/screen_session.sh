@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# One session of the window program on a virtual screen, walked through as a user would, for the
+# screen tests:
+#
+#   screen_session.sh PROGRAM FOLDER
+#
+# Starts Xvfb (1024 x 768, 24 bits, on a display number it finds free) and PROGRAM on it from /,
+# so that the program must find its help and pictures on its own, and leaves in FOLDER (emptied
+# first):
+#
+#   geometry          "X Y WIDTH HEIGHT" of the window as it appeared
+#   start.png         the screen as started
+#   hover.png         the pointer resting on "Copier"
+#   indices.png       after a click on "Les indices" of the index page and a move away
+#   dictionnaire.png  after a click on "Dictionnaire" in the sidebar, a move away, and a pass
+#                     over "A propos" and away again
+#   dragged           the window's geometry after a drag to 5 pixels from the screen's left edge
+#   help, help.png    the geometry of the help window that F1 opened, and the screen
+#   waits             a line for each step whose awaited picture did not come in time
+#
+# The steps come in this order so that each screenshot shows its own step's result whatever the
+# steps before it left. Each step waits (up to 30 seconds) until the screen shows that the window
+# has taken its events before the session goes on; a wait that runs out is noted and the session
+# goes on, so that the tests say what the screen showed. The exit status is not 0 only when the
+# session could not run at all.
+set -euo pipefail
+program=$(realpath "$1")
+out=$2
+limit=30
+
+rm -rf "$out"
+mkdir -p "$out"
+fail() {
+  echo "screen session: $*" >&2
+  exit 1
+}
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool is not installed (scripts/setup.sh installs xvfb, xdotool and imagemagick)"
+done
+[[ -x $program ]] || fail "the window program $program is not built"
+
+xvfb=
+window_program=
+stop() {
+  [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
+  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap stop EXIT
+
+# Xvfb takes the first free display number and writes it on descriptor 3 once it takes clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+xvfb=$!
+deadline=$((SECONDS + limit))
+until [[ -s $out/display ]]; do
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
+  ((SECONDS < deadline)) || fail "Xvfb gave no display number within $limit s"
+  sleep 0.1
+done
+export DISPLAY=":$(cat "$out/display")"
+
+unset QT_QPA_PLATFORM # the window tests' offscreen platform is not this one
+(cd / && exec "$program") 2>"$out/program.log" &
+window_program=$!
+# The first visible window of a title, or nothing.
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
+deadline=$((SECONDS + limit))
+until window=$(window_named 'TRACINOR 1.0') && [[ -n $window ]]; do
+  kill -0 "$window_program" 2>/dev/null || fail "the program ended: $(cat "$out/program.log")"
+  ((SECONDS < deadline)) || fail "no window within $limit s: $(cat "$out/program.log")"
+  sleep 0.1
+done
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "$X $Y $WIDTH $HEIGHT" >"$out/geometry"
+
+# Waits until a command succeeds, up to the limit; notes WHAT when it does not.
+#   wait_until WHAT COMMAND [ARGUMENT...]
+wait_until() {
+  local what=$1 deadline=$((SECONDS + limit))
+  shift
+  until "$@"; do
+    if ((SECONDS >= deadline)); then
+      echo "$what: not within $limit s" >>"$out/waits"
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# Takes the screenshot NAME until CHECK holds for it, up to the limit.
+#   shoot_when NAME WHAT CHECK [ARGUMENT...]    (CHECK is run as CHECK NAME ARGUMENT...)
+shoot_when() {
+  local name=$1 what=$2
+  shift 2
+  wait_until "$name: $what" shoot_and_check "$name" "$@"
+}
+shoot_and_check() {
+  local name=$1 check=$2
+  shift 2
+  import -window root "$out/$name" 2>/dev/null && "$check" "$name" "$@"
+}
+
+# The colour of a screenshot's pixel at window coordinates, as RRGGBB.
+pixel() { convert "$out/$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null; }
+
+# Whether two RRGGBB colours are within 40 of each other in each component.
+near() {
+  local i d
+  [[ $1 =~ ^[0-9A-Fa-f]{6} && $2 =~ ^[0-9A-Fa-f]{6} ]] || return 1
+  for i in 0 2 4; do
+    d=$((16#${1:i:2} - 16#${2:i:2}))
+    ((d > -40 && d < 40)) || return 1
+  done
+}
+
+# Whether the screenshot NAME shows each colour at its window coordinates.
+#   shows NAME X Y RRGGBB [X Y RRGGBB...]
+shows() {
+  local name=$1
+  shift
+  while (($#)); do
+    near "$(pixel "$name" "$1" "$2")" "$3" || return 1
+    shift 3
+  done
+}
+
+# Whether the screenshot NAME holds a pixel of about the colour RRGGBB anywhere.
+holds() {
+  [[ $(convert "$out/$1" -fuzz 16% -fill black +opaque "#$2" -fill white -opaque "#$2" \
+    -format '%[fx:maxima]' info: 2>/dev/null) == 1 ]]
+}
+
+focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
+snapped_left() { xdotool getwindowgeometry --shell "$window" | grep -qx 'X=0'; }
+
+black=000000 maroon=800000 red=FF0000
+
+# As started: the frame, the left strip, and "Index" marked; the pointer then finds the window
+# active.
+shoot_when start.png "the painted window" shows 0 300 $black 20 100 $maroon 6 188 $red
+wait_until "the window's activation" focused
+
+# The pointer comes onto "Copier" from its left and rests there.
+xdotool mousemove $((X + 60)) $((Y + 220)) mousemove $((X + 70)) $((Y + 220))
+shoot_when hover.png "Copier in red" shows 6 220 $red
+
+# A click on a label, the pointer then away into the page area.
+click_then_leave() {
+  xdotool mousemove $((X + $1 - 5)) $((Y + $2)) mousemove $((X + $1)) $((Y + $2)) click 1 \
+    mousemove $((X + 470)) $((Y + 300))
+}
+
+click_then_leave $((152 + 74 + 240)) $((16 + 488 + 12)) # "Les indices" on the index page
+shoot_when indices.png "page 3's title label, Index maroon" shows 172 44 $maroon 6 188 $maroon
+
+# "Dictionnaire" keeps its red after the pointer leaves it. The pass over "A propos" and away shows
+# when the window has taken every move before it: "A propos" turns red, then maroon again.
+click_then_leave 72 316
+xdotool mousemove $((X + 72)) $((Y + 348))
+shoot_when dictionnaire.png "A propos in red" shows 6 348 $red
+xdotool mousemove $((X + 470)) $((Y + 300))
+shoot_when dictionnaire.png "A propos maroon again" shows 6 348 $maroon
+
+# Dragged by the left strip until its left edge is 5 pixels from the screen's: it snaps to 0.
+xdotool mousemove $((X + 60)) $((Y + 100)) mousedown 1 mousemove $((X + 40)) $((Y + 100)) \
+  mousemove $((60 + 5)) $((Y + 100)) mouseup 1
+wait_until "the snap to the left edge" snapped_left
+xdotool getwindowgeometry --shell "$window" >"$out/dragged"
+
+# F1: the help window, its main topic's blue links.
+xdotool key F1
+help_shown() { help=$(window_named 'Aide de TRACINOR') && [[ -n $help ]]; }
+wait_until "help: the help window" help_shown
+if [[ -n $help ]]; then
+  xdotool getwindowgeometry --shell "$help" >"$out/help"
+  shoot_when help.png "the help's blue links" holds 0000FF
+else
+  : >"$out/help"
+  import -window root "$out/help.png"
+fi
