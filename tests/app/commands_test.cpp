@@ -305,7 +305,7 @@ void WhenModalShown(const std::function<void(QWidget*)>& check) {
     });
 }
 
-TEST_F(WindowTest, TheDesktopSaveDialogAsTheCommandsShowIt) {
+TEST_F(WindowTest, TheFileSaveDialogAsTheCommandsShowIt) {
     ShowActive();
     form->move(100, 80);
     TSaveDialog& settings = form->SaveDialogFICHIERS;
@@ -390,7 +390,7 @@ TEST(SaveDialogFolder, StartsInTracinorUnderHomeOrHome) {
     EXPECT_EQ(TSaveDialog::InitialDir(), hasFolder ? home + QStringLiteral("/Tracinor") : home);
 }
 
-TEST_F(WindowTest, TheDesktopMessageDialogs) {
+TEST_F(WindowTest, TheRealMessageDialogs) {
     ShowActive();
     auto confirm =
         CreateMessageDialog(form.get(), QuitQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo);
