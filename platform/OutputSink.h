@@ -37,7 +37,6 @@ public:
     void Abandon();
 
     bool IsOpen() const { return open_; }
-    bool InMemory() const { return !file_; }
     uint64_t Size() const { return size_; } // bytes written since Open
     // The bytes of an in-memory output; empty for a file.
     const std::string& Memory() const { return memory_; }

@@ -2,7 +2,6 @@
 // What the HTML and XML document filters share: the output of a document (a file written
 // atomically, or memory when the document has no file name), the colour text and the trimming of
 // blanks.
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>

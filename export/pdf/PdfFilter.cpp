@@ -5,7 +5,6 @@
 #include "export/pdf/PdfFonts.h"
 #include "export/pdf/PdfObjectWriter.h"
 #include "platform/Errors.h"
-#include "platform/OutputFile.h"
 #include "platform/Rounding.h"
 #include "report_run/Report.h"
 

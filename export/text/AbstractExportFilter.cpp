@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/Errors.h"
 #include "platform/Rounding.h"
 
 namespace tracinor {

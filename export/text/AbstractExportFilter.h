@@ -1,7 +1,6 @@
 #pragma once
 // The base of the CSV and Excel filters: it gathers a page's text items, numbers their
 // positions into columns and lines, and hands the numbered page to the concrete filter.
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #pragma once
 // The plain-text filter: the page's texts laid on a grid of character cells.
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 

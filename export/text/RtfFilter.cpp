@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/Errors.h"
 #include "platform/Rounding.h"
 #include "report_run/Report.h"
 
