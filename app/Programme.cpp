@@ -46,7 +46,7 @@ QString FromCp1252(const std::string& bytes) {
     return QString::fromStdString(Utf8FromCp1252(bytes));
 }
 
-// An error's text: UTF-8 where it is (paths on this desktop), Windows-1252 otherwise.
+// An error's text: UTF-8 where it is (file names on this system), Windows-1252 otherwise.
 QString ErrorText(const char* what) {
     const QByteArray bytes(what);
     QStringDecoder utf8(QStringDecoder::Utf8);

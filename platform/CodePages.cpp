@@ -13,7 +13,7 @@ namespace tracinor {
 
 namespace {
 
-// 0 and 1 are the system's ANSI and OEM code pages: Windows-1252 and 850 on a French desktop.
+// Code pages 0 and 1 are the two defaults a caller may name: Windows-1252 and 850.
 int ActualCodePage(int codePage) {
     if (codePage == 0) return 1252;
     if (codePage == 1) return 850;

@@ -1,6 +1,6 @@
 #pragma once
 // Font services on fontconfig + FreeType: the measurements the report layer and the filters
-// ask of the desktop's fonts. Texts are Windows-1252 bytes unless a code page is given.
+// ask of the installed fonts. Texts are Windows-1252 bytes unless a code page is given.
 #include <array>
 #include <cstdint>
 #include <optional>

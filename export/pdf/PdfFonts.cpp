@@ -82,7 +82,7 @@ int CodePageOfCharset(int charset) {
     case 238:
         return 1250;
     case 255:
-        return 850; // the OEM code page of a Western European desktop
+        return 850; // Western European
     default:
         return 1252;
     }
