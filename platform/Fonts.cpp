@@ -30,9 +30,8 @@
 // of the 256 Windows-1252 codes and, per pixel size, the rounded pixel advances stay cached for
 // the process. Resolution uses the process's current fontconfig configuration, the one the
 // window's toolkit uses as well, so that faces added there for the application resolve here.
-// The face's file is given whole when it is TrueType or OpenType (a TrueType collection is
-// given whole as well), and so are the values of its own OS/2 and head tables; a Type 1 face
-// can be measured but has neither.
+// A TrueType or OpenType face also gives the values of its own OS/2 and head tables (a face of
+// a collection gives those of that face); a Type 1 face can be measured but has no such tables.
 //
 // Pixel advances: the face's design advance (hmtx, font units) scaled to the pixel em and
 // rounded to the nearest pixel, halves to even. This is the linear advance, not the advance
@@ -527,12 +526,6 @@ int TextHeight(const std::string& face, int points, unsigned style) {
     if (em <= 0) return 0;
     FontCache& cache = FontCache::Get();
     return cache.Size(cache.FaceFor(face, style), em).height;
-}
-
-std::vector<uint8_t> FontFileData(const std::string& face, unsigned style) {
-    const Face& f = FontCache::Get().FaceFor(face, style);
-    if (!IsSfnt(f.bytes)) throw FontError(kFontDataError);
-    return f.bytes;
 }
 
 SfntTables GetSfntTables(const std::string& face, unsigned style) {

@@ -59,13 +59,8 @@ int TextExtent(const std::string& face, int points, unsigned style, const std::s
 // as a screen font reports its cell height.
 int TextHeight(const std::string& face, int points, unsigned style);
 
-// The whole font file (TrueType or OpenType) of the face the name resolves to.
-// Raises FontError("GetFontData error") when there is no such file to read.
-std::vector<uint8_t> FontFileData(const std::string& face, unsigned style);
-
-// The OS/2 family class and head bounding box of the face the name resolves to, without
-// copying its file. Raises FontError("GetFontData error") when the face is not TrueType or
-// OpenType.
+// The OS/2 family class and head bounding box of the face the name resolves to. Raises
+// FontError("GetFontData error") when the face is not TrueType or OpenType.
 SfntTables GetSfntTables(const std::string& face, unsigned style);
 
 // Outline metrics at an em of 1024 for single-byte text in `codePage` (1252, 1250, 850, ...).

@@ -35,6 +35,21 @@ uint32_t TableOffset(const std::vector<uint8_t>& b, const char* tag) {
     return 0;
 }
 
+int16_t Be16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<int16_t>((b.at(at) << 8) | b.at(at + 1));
+}
+
+// The tables as the face's own file holds them, read from its table directory: the OS/2 family
+// class at byte 30 of its table, the head bounding box at bytes 36 to 43 of its table.
+SfntTables TablesOfTheFile(const std::vector<uint8_t>& file) {
+    SfntTables tables;
+    if (const uint32_t os2 = TableOffset(file, "OS/2")) tables.familyClass = Be16(file, os2 + 30);
+    if (const uint32_t head = TableOffset(file, "head"))
+        for (size_t i = 0; i < 4; ++i)
+            tables.bbox[i] = Be16(file, head + 36 + 2 * i);
+    return tables;
+}
+
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -105,25 +120,32 @@ TEST(Fonts, TextHeightIsTheCellHeight) {
     EXPECT_GE(fonts::TextHeight("Arial", 12, 0), h10);
 }
 
-TEST(Fonts, FontFileDataIsTheWholeTrueTypeFile) {
-    std::vector<uint8_t> data = fonts::FontFileData("Arial", 0);
+TEST(Fonts, SfntTablesAreThoseOfTheResolvedTrueTypeFile) {
+    const std::vector<uint8_t> data = test_support::ReadBytes(fonts::ResolvedFile("Arial", 0));
     ASSERT_GT(data.size(), 12u);
     uint32_t tag = Be32(data, 0);
     EXPECT_TRUE(tag == 0x00010000 || tag == 0x74727565 /* true */ || tag == 0x4F54544F /* OTTO */);
-    EXPECT_EQ(data, test_support::ReadBytes(fonts::ResolvedFile("Arial", 0)));
 
-    uint32_t os2 = TableOffset(data, "OS/2");
-    ASSERT_NE(os2, 0u);
-    EXPECT_NE(TableOffset(data, "head"), 0u);
-    EXPECT_EQ(data.at(os2 + 30), 8); // sans serif
+    const SfntTables tables = fonts::GetSfntTables("Arial", 0);
+    const SfntTables expected = TablesOfTheFile(data);
+    ASSERT_TRUE(expected.familyClass);
+    ASSERT_TRUE(tables.familyClass);
+    EXPECT_EQ(*tables.familyClass, *expected.familyClass);
+    EXPECT_EQ(*tables.familyClass >> 8, 8); // sans serif
+    EXPECT_EQ(tables.bbox, expected.bbox);
+    EXPECT_LT(tables.bbox[0], tables.bbox[2]);
+    EXPECT_LT(tables.bbox[1], tables.bbox[3]);
 }
 
 TEST(Fonts, UnknownFaceMeasuresWithTheFallbackFace) {
     const char* face = "Tracinor No Such Face";
     EXPECT_GT(fonts::TextExtent(face, 10, 0, "W"), 0);
     EXPECT_GT(fonts::TextHeight(face, 10, 0), 0);
-    std::vector<uint8_t> data = fonts::FontFileData(face, 0);
-    EXPECT_EQ(data, test_support::ReadBytes(fonts::ResolvedFile(face, 0)));
+    const SfntTables tables = fonts::GetSfntTables(face, 0);
+    const SfntTables expected =
+        TablesOfTheFile(test_support::ReadBytes(fonts::ResolvedFile(face, 0)));
+    EXPECT_EQ(tables.familyClass, expected.familyClass);
+    EXPECT_EQ(tables.bbox, expected.bbox);
 }
 
 TEST(Fonts, OutlineMetrics) {
@@ -199,7 +221,7 @@ TEST(Fonts, InstalledFamilies) {
     }
 }
 
-// A face that resolves to a Type 1 file: measured like any face, but it has no TrueType file
+// A face that resolves to a Type 1 file: measured like any face, but it has no TrueType tables
 // to give. The probe is an installed Type 1 font renamed in its clear-text part and added to
 // the application's fonts.
 TEST(Fonts, NonTrueTypeFaceHasNoFontData) {
@@ -226,7 +248,7 @@ TEST(Fonts, NonTrueTypeFaceHasNoFontData) {
     int width = fonts::TextExtent("Tracin Test", 10, 0, "Wie");
     EXPECT_GT(width, 0);
     try {
-        fonts::FontFileData("Tracin Test", 0);
+        fonts::GetSfntTables("Tracin Test", 0);
         ADD_FAILURE() << "no FontError";
     } catch (const FontError& e) {
         EXPECT_STREQ(e.what(), "GetFontData error");
