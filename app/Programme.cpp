@@ -122,8 +122,8 @@ std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
 
 TProgramForm::TProgramForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      SaveDialogFICHIERS(QStringLiteral("SaveDialogFICHIERS"), 1),
-      SaveDialogFICHIERSBIS(QStringLiteral("SaveDialogFICHIERSBIS"), 4),
+      SaveDialogFICHIERS(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes()),
+      SaveDialogFICHIERSBIS(QStringLiteral("SaveDialogFICHIERSBIS"), DictionaryFileTypes()),
       dialogs_(std::make_unique<TQtDialogs>()) {
     setObjectName(QStringLiteral("ProgramForm"));
     setWindowTitle(QString::fromLatin1(kMainCaption));
@@ -352,8 +352,11 @@ TStringAlignGrid* TProgramForm::GridOfPage(int page) const {
 }
 
 TSaveDialog& TProgramForm::SaveDialogOfPage(int page) {
-    return TableOfPage(page).Template == TTemplateKind::Dictionary ? SaveDialogFICHIERSBIS
-                                                                   : SaveDialogFICHIERS;
+    // The dialog that offers the file types of the page's table.
+    const std::vector<SaveFileType>& types = TableOfPage(page).FileTypes;
+    for (TSaveDialog* dialog : {&SaveDialogFICHIERS, &SaveDialogFICHIERSBIS})
+        if (&dialog->Types() == &types) return *dialog;
+    throw Error("No save dialog offers the file types of table " + std::to_string(page));
 }
 
 int TProgramForm::CenteredMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {

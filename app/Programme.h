@@ -91,6 +91,8 @@ public:
 
     // The grid of a table page (1 to 4); null for pages 0 and 5.
     TStringAlignGrid* GridOfPage(int page) const;
+    // The save dialog that offers the file types of a table page's table; raises Error for a
+    // page without a table.
     TSaveDialog& SaveDialogOfPage(int page);
 
     // The window's widgets. The sidebar and index labels keep their numbered names: their click

@@ -20,7 +20,8 @@ QString FromCp1252(const std::string& bytes) {
 
 } // namespace
 
-TSaveDialog::TSaveDialog(QString name, int page) : Name(std::move(name)), page_(page) {}
+TSaveDialog::TSaveDialog(QString name, const std::vector<SaveFileType>& types)
+    : Name(std::move(name)), types_(&types) {}
 
 QStringList TSaveDialog::Descriptions() const {
     QStringList list;

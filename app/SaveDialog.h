@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/CenteredMessage.h"
-#include "catalog/TableCatalog.h"
+#include "catalog/SaveFormats.h"
 
 namespace tracinor {
 
@@ -16,8 +16,8 @@ namespace tracinor {
 // the main window and remembers the type of its last confirmed save.
 class TSaveDialog {
 public:
-    // `page` is a table page (1 to 3 for the four-column dialog, 4 for the dictionary's).
-    TSaveDialog(QString name, int page);
+    // `types`: the file types the dialog offers, in list order (one of the catalogue's lists).
+    TSaveDialog(QString name, const std::vector<SaveFileType>& types);
 
     QString Name;
     QString Title = QStringLiteral(" Enregistrer les valeurs");
@@ -26,8 +26,7 @@ public:
     QString DefaultExt = QStringLiteral("*.pdf");
 
     // The types in list order, as the command creates their filters.
-    const std::vector<SaveFileType>& Types() const { return TableOfPage(page_).FileTypes; }
-    int Page() const { return page_; }
+    const std::vector<SaveFileType>& Types() const { return *types_; }
     // Descriptions as stored ("[*.CSV)", trailing blanks and all), and the matching patterns.
     QStringList Descriptions() const;
     QStringList Patterns() const;
@@ -36,7 +35,7 @@ public:
     static QString InitialDir();
 
 private:
-    int page_;
+    const std::vector<SaveFileType>* types_;
 };
 
 // The name with the extension of the selected type appended when it has no dot, as the file
