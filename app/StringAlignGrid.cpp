@@ -18,14 +18,18 @@ struct GridLayout {
     int width;
     int height;
     int columnWidths[4];
+    Qt::Alignment cellAlignment;
 };
+
+constexpr Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment kTopLeft = Qt::AlignLeft | Qt::AlignTop;
 
 // StringGrid1 to StringGrid3 and stringgrid4, by table number.
 constexpr GridLayout kLayouts[4] = {
-    {601, 452, {246, 110, 110, 110}},
-    {601, 457, {246, 110, 110, 110}},
-    {600, 460, {246, 110, 110, 110}},
-    {600, 452, {175, 402, 0, 0}},
+    {601, 452, {246, 110, 110, 110}, kCentred},
+    {601, 457, {246, 110, 110, 110}, kCentred},
+    {600, 460, {246, 110, 110, 110}, kCentred},
+    {600, 452, {175, 402, 0, 0}, kTopLeft},
 };
 
 const GridLayout& LayoutOf(int table) {
@@ -114,8 +118,7 @@ QRect TStringAlignGrid::CellRect(int column, int row) const {
 }
 
 Qt::Alignment TStringAlignGrid::CellAlignment() const {
-    if (TableNumber() == 4) return Qt::AlignLeft | Qt::AlignTop;
-    return Qt::AlignHCenter | Qt::AlignVCenter;
+    return LayoutOf(TableNumber()).cellAlignment;
 }
 
 void TStringAlignGrid::DrawCell(QPainter& painter, int column, int row, const QRect& rect) const {
