@@ -167,6 +167,25 @@ TEST(Templates, RowFeedDeliversEachDataRowOnceAndTwoRunsAgree) {
     EXPECT_EQ(reports.ReportFichesBis.Title->Caption, "Le dictionnaire");
 }
 
+// Every table's run prints the report title its descriptor gives (the command line lists that
+// title), the dictionary's being its template's own.
+TEST(Templates, EveryRunPrintsTheReportTitleOfItsTable) {
+    for (const TableDescriptor& table : TableDescriptors()) {
+        SCOPED_TRACE(table.Key);
+        const std::string title =
+            std::string(" 22 - 494949 \"") + Utf8FromCp1252(table.ReportTitle) + "\"";
+        const std::vector<std::string> lines = Trace(table.Number);
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) {
+                                   return line.rfind("TextOut ", 0) == 0 &&
+                                          line.size() >= title.size() &&
+                                          line.compare(line.size() - title.size(), title.size(),
+                                                       title) == 0;
+                               }),
+                  lines.end());
+    }
+}
+
 TEST(Templates, FeedAnswersFalseOffTablePages) {
     TTableReports reports;
     for (int page : {0, 5}) {
