@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
   # platform layer: fonts, pictures
-  fontconfig libfontconfig-dev libfreetype-dev libjpeg62-turbo-dev fonts-liberation2 fonts-dejavu-core fonts-urw-base35
+  fontconfig libfontconfig-dev libfreetype-dev libjpeg62-turbo-dev zlib1g-dev fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   # the window
   qt6-base-dev
   # tests and benchmarks
