@@ -5,7 +5,6 @@
 #include <string>
 
 #include "reports/Impressions.h"
-#include "reports/Impressionsbis.h"
 
 namespace tracinor {
 
