@@ -10,8 +10,8 @@
 
 namespace tracinor {
 
-// The main window's font: "MS Sans Serif", 8 points (11 pixels at 96 dots per inch), resolved
-// through fontconfig to whatever face it substitutes for it.
+// The main window's font: "MS Sans Serif", 8 points (11 pixels at 96 dots per inch), drawn with
+// the face fontconfig substitutes for that name.
 QFont WindowFont();
 
 // A fixed table in a grid of 17-pixel rows with one-pixel grid lines, a fixed header row and a
