@@ -155,7 +155,16 @@ TEST(PdfFonts, GlyphListGeneratorRefusesFaultyLists) {
         const CommandResult run = RunCommand("cmake -DINPUT='" + list.string() + "' -DOUTPUT='" +
                                              source.string() + "' -P '" + script + "'");
         EXPECT_NE(run.status, 0) << c.name;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
+        // CMake wraps a message at word boundaries, where the folder's name happens to put them.
+        std::string words;
+        for (const char ch : run.output) {
+            const bool blank = ch == ' ' || ch == '\n';
+            if (!blank)
+                words += ch;
+            else if (!words.empty() && words.back() != ' ')
+                words += ' ';
+        }
+        EXPECT_NE(words.find(c.message), std::string::npos) << c.name << ": " << run.output;
         EXPECT_FALSE(std::filesystem::exists(source)) << c.name;
     }
 }
