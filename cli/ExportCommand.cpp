@@ -1,7 +1,6 @@
 #include "cli/ExportCommand.h"
 
 #include <filesystem>
-#include <optional>
 
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
