@@ -20,35 +20,6 @@ const char* const kTxt = " Fichiers Texte (*.TXT)";
 const char* const kXls = " Fichiers Microsoft Excel (*.XLS)";
 const char* const kXml = " Fichiers Extensible Markup Language (*.XML)";
 
-// The filters each type creates.
-
-// Text-item filters.
-TRpExportFilterFactory CsvFilter() {
-    return [](const std::string& file) { return std::make_unique<TRpCommaSeparatedFilter>(file); };
-}
-TRpExportFilterFactory RtfFilter() {
-    return [](const std::string& file) { return std::make_unique<TRpRTFExportFilter>(file); };
-}
-TRpExportFilterFactory TextFilter() {
-    return [](const std::string& file) { return std::make_unique<TRpAsciiExportFilter>(file); };
-}
-TRpExportFilterFactory ExcelFilter() {
-    return [](const std::string& file) { return std::make_unique<TRpXLSFilter>(file); };
-}
-
-// PDF.
-TRpExportFilterFactory PdfFilter() {
-    return TRpPDFFilter::Factory();
-}
-
-// HTML and XML.
-TRpExportFilterFactory HtmlFilter() {
-    return [](const std::string& file) { return std::make_unique<TRpGHTMLDocumentFilter>(file); };
-}
-TRpExportFilterFactory XmlFilter() {
-    return [](const std::string& file) { return std::make_unique<TRpXDocumentFilter>(file); };
-}
-
 std::string Lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -59,17 +30,25 @@ std::string Lower(std::string s) {
 
 const std::vector<SaveFileType>& TableFileTypes() {
     static const std::vector<SaveFileType> fichiers = {
-        {kCsv, "*.csv", CsvFilter()},   {kDoc, "*.doc", RtfFilter()}, {kHtm, "*.htm", HtmlFilter()},
-        {kPdf, "*.pdf", PdfFilter()},   {kRtf, "*.rtf", RtfFilter()}, {kTxt, "*.txt", TextFilter()},
-        {kXls, "*.xls", ExcelFilter()}, {kXml, "*.xml", XmlFilter()},
+        {kCsv, "*.csv", FactoryOf<TRpCommaSeparatedFilter>()},
+        {kDoc, "*.doc", FactoryOf<TRpRTFExportFilter>()},
+        {kHtm, "*.htm", FactoryOf<TRpGHTMLDocumentFilter>()},
+        {kPdf, "*.pdf", FactoryOf<TRpPDFDocumentFilter>()},
+        {kRtf, "*.rtf", FactoryOf<TRpRTFExportFilter>()},
+        {kTxt, "*.txt", FactoryOf<TRpAsciiExportFilter>()},
+        {kXls, "*.xls", FactoryOf<TRpXLSFilter>()},
+        {kXml, "*.xml", FactoryOf<TRpXDocumentFilter>()},
     };
     return fichiers;
 }
 
 const std::vector<SaveFileType>& DictionaryFileTypes() {
     static const std::vector<SaveFileType> fichiersBis = {
-        {kDoc, "*.doc", RtfFilter()}, {kHtm, "*.htm", HtmlFilter()}, {kPdf, "*.pdf", PdfFilter()},
-        {kRtf, "*.rtf", RtfFilter()}, {kTxt, "*.txt", TextFilter()},
+        {kDoc, "*.doc", FactoryOf<TRpRTFExportFilter>()},
+        {kHtm, "*.htm", FactoryOf<TRpGHTMLDocumentFilter>()},
+        {kPdf, "*.pdf", FactoryOf<TRpPDFDocumentFilter>()},
+        {kRtf, "*.rtf", FactoryOf<TRpRTFExportFilter>()},
+        {kTxt, "*.txt", FactoryOf<TRpAsciiExportFilter>()},
     };
     return fichiersBis;
 }

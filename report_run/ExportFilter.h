@@ -59,6 +59,13 @@ private:
 
 using TRpExportFilterFactory = std::function<std::unique_ptr<TRpExportFilter>(const std::string&)>;
 
+// The factory of one filter class: a new filter of that class for a file name.
+template <class Filter> TRpExportFilterFactory FactoryOf() {
+    return [](const std::string& fileName) -> std::unique_ptr<TRpExportFilter> {
+        return std::make_unique<Filter>(fileName);
+    };
+}
+
 struct TRpExportFilterLibraryEntry {
     std::string ClassName;
     std::string FilterName;

@@ -51,9 +51,7 @@ THtmlSettings& HtmlSettings() {
 
 TRpHTMLFilter::TRpHTMLFilter(std::string name)
     : TRpExportFilterComponent(std::move(name), "TRpGHTMLDocumentFilter",
-                               [](const std::string& fileName) {
-                                   return std::make_unique<TRpGHTMLDocumentFilter>(fileName);
-                               }) {}
+                               FactoryOf<TRpGHTMLDocumentFilter>()) {}
 
 // ---------------------------------------------------------------------------------------------
 // TRpGHTMLDocumentFilter

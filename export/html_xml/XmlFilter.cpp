@@ -341,8 +341,6 @@ void TRpXDocumentFilter::Finish() {
 
 TRpXMLSFilter::TRpXMLSFilter(std::string name)
     : TRpExportFilterComponent(std::move(name), "TRpXDocumentFilter",
-                               [](const std::string& fileName) {
-                                   return std::make_unique<TRpXDocumentFilter>(fileName);
-                               }) {}
+                               FactoryOf<TRpXDocumentFilter>()) {}
 
 } // namespace tracinor

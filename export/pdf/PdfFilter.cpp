@@ -293,12 +293,7 @@ void TRpPDFDocumentFilter::WriteDocument() {
 // --- the registration component ---
 
 TRpPDFFilter::TRpPDFFilter(std::string name)
-    : TRpExportFilterComponent(std::move(name), "TRpPDFDocumentFilter", Factory()) {}
-
-TRpExportFilterFactory TRpPDFFilter::Factory() {
-    return [](const std::string& fileName) -> std::unique_ptr<TRpExportFilter> {
-        return std::make_unique<TRpPDFDocumentFilter>(fileName);
-    };
-}
+    : TRpExportFilterComponent(std::move(name), "TRpPDFDocumentFilter",
+                               FactoryOf<TRpPDFDocumentFilter>()) {}
 
 } // namespace tracinor

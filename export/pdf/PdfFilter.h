@@ -222,8 +222,6 @@ public:
     // Stored on the templates and read by nothing: the document filter always compresses
     // picture data.
     bool CompressionOn = false;
-
-    static TRpExportFilterFactory Factory();
 };
 
 // Colour as content text: the three components ÷ 255, two decimals, full stop, one blank apart.

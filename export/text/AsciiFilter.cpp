@@ -90,8 +90,6 @@ void TRpAsciiExportFilter::BandOut(double, double, double, const TRpCustomBand&)
 
 TRpTextFilter::TRpTextFilter(std::string name)
     : TRpExportFilterComponent(std::move(name), "TRpAsciiExportFilter",
-                               [](const std::string& fileName) {
-                                   return std::make_unique<TRpAsciiExportFilter>(fileName);
-                               }) {}
+                               FactoryOf<TRpAsciiExportFilter>()) {}
 
 } // namespace tracinor

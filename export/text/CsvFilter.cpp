@@ -48,9 +48,7 @@ void TRpCommaSeparatedFilter::WritePage() {
 
 TRpCSVFilter::TRpCSVFilter(std::string name)
     : TRpExportFilterComponent(std::move(name), "TRpCommaSeparatedFilter",
-                               [](const std::string& fileName) {
-                                   return std::make_unique<TRpCommaSeparatedFilter>(fileName);
-                               }) {
+                               FactoryOf<TRpCommaSeparatedFilter>()) {
     TRpCommaSeparatedFilter::SetSeparator(',');
 }
 

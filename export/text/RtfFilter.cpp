@@ -235,8 +235,6 @@ void TRpRTFExportFilter::WriteLine(const std::string& line) {
 
 TRpRTFFilter::TRpRTFFilter(std::string name)
     : TRpExportFilterComponent(std::move(name), "TRpRTFExportFilter",
-                               [](const std::string& fileName) {
-                                   return std::make_unique<TRpRTFExportFilter>(fileName);
-                               }) {}
+                               FactoryOf<TRpRTFExportFilter>()) {}
 
 } // namespace tracinor

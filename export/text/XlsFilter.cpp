@@ -182,8 +182,6 @@ void TRpXLSFilter::WriteRecord(int identifier, const std::string& data) {
 }
 
 TRpExcelFilter::TRpExcelFilter(std::string name)
-    : TRpExportFilterComponent(std::move(name), "TRpXLSFilter", [](const std::string& fileName) {
-          return std::make_unique<TRpXLSFilter>(fileName);
-      }) {}
+    : TRpExportFilterComponent(std::move(name), "TRpXLSFilter", FactoryOf<TRpXLSFilter>()) {}
 
 } // namespace tracinor

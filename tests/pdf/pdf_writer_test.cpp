@@ -194,7 +194,7 @@ TEST(PdfWriter, FailedWriteDocumentLeavesNoFileAndReachesTheSave) {
         TTableReports reports;
         reports.ReportFiches.Title->Font.Name = face;
         reports.ReportFiches.Title->Font.Size = 10; // a line of it fits the label
-        auto filter = TRpPDFFilter::Factory()(path.string());
+        auto filter = FactoryOf<TRpPDFDocumentFilter>()(path.string());
         try {
             reports.Export(1, *filter);
             ADD_FAILURE() << "the save succeeded";
@@ -267,7 +267,7 @@ TEST(PdfWriter, CompressionOnHasNoEffect) {
     EXPECT_FALSE(component.CompressionOn);
     component.CompressionOn = true;
     TTableReports reports;
-    auto filter = TRpPDFFilter::Factory()("");
+    auto filter = FactoryOf<TRpPDFDocumentFilter>()("");
     auto& pdf = dynamic_cast<TRpPDFDocumentFilter&>(*filter);
     pdf.SetCreationDate(FixedDate());
     reports.Export(3, pdf);
