@@ -4,16 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "reports/RowFeed.h"
+
 namespace tracinor {
 
-class ReferenceTable {
+// The row feed of the templates reads a table through its `TFeedTable` face.
+class ReferenceTable : public TFeedTable {
 public:
     ReferenceTable(int number, int columns, int rows, const char* const* cells);
 
     int Number() const { return number_; } // 1 deflections, 2 intervals, 3 indices, 4 dictionary
     int ColCount() const { return columns_; }
-    int RowCount() const { return rows_; }
-    const std::string& Cell(int column, int row) const; // raises Error outside the table
+    int RowCount() const override { return rows_; }
+    // Raises Error outside the table.
+    const std::string& Cell(int column, int row) const override;
 
 private:
     int number_;

@@ -11,13 +11,13 @@ const SaveFileType* TableDescriptor::FindFileType(const std::string& extension) 
 const std::vector<TableDescriptor>& TableDescriptors() {
     // clang-format off
     static const std::vector<TableDescriptor> tables = {
-        {1, "deflexions", "Les d\xE9""flexions", "Les d\xE9""flexions", true,
+        {1, "deflexions", "Les d\xE9""flexions", "Les d\xE9""flexions",
          "TRACINOR_Les d\xE9""flexions", TTemplateKind::FourColumns, TableFileTypes()},
-        {2, "intervalles", "Les diff\xE9""rents intervalles", "Les intervalles", true,
+        {2, "intervalles", "Les diff\xE9""rents intervalles", "Les intervalles",
          "TRACINOR_Les intervalles", TTemplateKind::FourColumns, TableFileTypes()},
-        {3, "indices", "Les indices", "Les indices", true,
+        {3, "indices", "Les indices", "Les indices",
          "TRACINOR_Les indices", TTemplateKind::FourColumns, TableFileTypes()},
-        {4, "dictionnaire", "Le dictionnaire", "Le dictionnaire", false,
+        {4, "dictionnaire", "Le dictionnaire", "Le dictionnaire",
          "TRACINOR_Le dictionnaire", TTemplateKind::Dictionary, DictionaryFileTypes()},
     };
     // clang-format on

@@ -21,7 +21,6 @@ struct TableDescriptor {
     const char* Key;             // the command line's name: "deflexions"
     const char* PageTitle;       // above the grid on its page: "Les différents intervalles"
     const char* ReportTitle;     // the saved and printed title: "Les intervalles"
-    bool FeedSetsTitle;          // false: the template's own title is printed (the dictionary)
     const char* DefaultFileName; // the save dialog's file name: "TRACINOR_Les intervalles"
     TTemplateKind Template;
     const std::vector<SaveFileType>& FileTypes; // the save dialog's types, in list order

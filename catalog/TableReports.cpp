@@ -2,28 +2,17 @@
 
 namespace tracinor {
 
-// A reference table as the row feed reads it.
-class TTableReports::Rows : public TFeedTable {
-public:
-    explicit Rows(const ReferenceTable& table) : table_(table) {}
-    int RowCount() const override { return table_.RowCount(); }
-    const std::string& Cell(int column, int row) const override { return table_.Cell(column, row); }
-
-private:
-    const ReferenceTable& table_;
-};
-
 TTableReports::TTableReports() {
     ReportFiches.OnNeedData = [this] { return Feed.FeedReportRow(); };
     ReportFichesBis.OnNeedData = [this] { return Feed.FeedReportRow(); };
-    for (const TableDescriptor& table : TableDescriptors()) {
-        rows_.push_back(std::make_unique<Rows>(table.Cells()));
-        Feed.SetSource(table.Number, {rows_.back().get(), &TemplateOfPage(table.Number),
-                                      table.FeedSetsTitle ? table.ReportTitle : nullptr});
-    }
+    // The four-column template shows the title its table's rows bring; the dictionary's
+    // template carries its own.
+    for (const TableDescriptor& table : TableDescriptors())
+        Feed.SetSource(
+            table.Number,
+            {&table.Cells(), &TemplateOfPage(table.Number),
+             table.Template == TTemplateKind::FourColumns ? table.ReportTitle : nullptr});
 }
-
-TTableReports::~TTableReports() = default;
 
 TTableTemplate& TTableReports::TemplateOfPage(int page) {
     switch (TableOfPage(page).Template) {
@@ -35,20 +24,19 @@ TTableTemplate& TTableReports::TemplateOfPage(int page) {
     return ReportFiches;
 }
 
-void TTableReports::BeginRun(int page) {
-    TemplateOfPage(page);
+TTableTemplate& TTableReports::BeginRun(int page) {
+    TTableTemplate& report = TemplateOfPage(page);
     Feed.Page = page;
     Feed.CursorOfPage(page) = 1;
+    return report;
 }
 
 void TTableReports::Export(int page, TRpExportFilter& filter) {
-    BeginRun(page);
-    TemplateOfPage(page).ExportToFilter(filter);
+    BeginRun(page).ExportToFilter(filter);
 }
 
 void TTableReports::Print(int page, TRpPrintDevice& device) {
-    BeginRun(page);
-    TemplateOfPage(page).Print(device);
+    BeginRun(page).Print(device);
 }
 
 } // namespace tracinor

@@ -11,7 +11,6 @@ namespace tracinor {
 class TTableReports {
 public:
     TTableReports();
-    ~TTableReports();
     TTableReports(const TTableReports&) = delete;
     TTableReports& operator=(const TTableReports&) = delete;
 
@@ -27,9 +26,8 @@ public:
     void Print(int page, TRpPrintDevice& device);
 
 private:
-    class Rows;
-    void BeginRun(int page);
-    std::vector<std::unique_ptr<Rows>> rows_;
+    // Sets the page's cursor to 1 and fixes the page; the page's template.
+    TTableTemplate& BeginRun(int page);
 };
 
 } // namespace tracinor

@@ -124,9 +124,9 @@ void TRpRTFExportFilter::Start(int, int paperHeight, const TRpFont&) {
     colorTable_ += "}";
     defaultLanguage_ = "\\deflang1033";
 
-    WriteLine(header_ + fontTable_);
-    WriteLine(colorTable_);
-    WriteLine(defaultLanguage_);
+    file_.WriteLine(header_ + fontTable_);
+    file_.WriteLine(colorTable_);
+    file_.WriteLine(defaultLanguage_);
 }
 
 void TRpRTFExportFilter::NewPage() {
@@ -160,7 +160,7 @@ void TRpRTFExportFilter::TextOut(double x, double y, const TRpFont& font, TColor
 }
 
 void TRpRTFExportFilter::EndPage() {
-    if (pendingPageBreak_) WriteLine("{\\page }");
+    if (pendingPageBreak_) file_.WriteLine("{\\page }");
     if (!slots_) return;
 
     const double leftTwips = leftMargin_;
@@ -212,15 +212,15 @@ void TRpRTFExportFilter::EndPage() {
             runs += " " + item.Text;
         }
         if (!runs.empty()) {
-            WriteLine(prefix);
-            WriteLine("{\\plain" + runs + "{\\fs1\\par}}");
+            file_.WriteLine(prefix);
+            file_.WriteLine("{\\plain" + runs + "{\\fs1\\par}}");
             pendingPageBreak_ = true;
         }
     }
 }
 
 void TRpRTFExportFilter::Finish() {
-    WriteLine("\\par }");
+    file_.WriteLine("\\par }");
     slots_.reset();
     file_.Commit();
 }
@@ -228,10 +228,6 @@ void TRpRTFExportFilter::Finish() {
 void TRpRTFExportFilter::GraphicOut(double, double, const TRpControl&) {}
 
 void TRpRTFExportFilter::BandOut(double, double, double, const TRpCustomBand&) {}
-
-void TRpRTFExportFilter::WriteLine(const std::string& line) {
-    file_.WriteLine(line);
-}
 
 TRpRTFFilter::TRpRTFFilter(std::string name)
     : TRpExportFilterComponent(std::move(name), "TRpRTFExportFilter",

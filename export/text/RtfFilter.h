@@ -58,8 +58,6 @@ public:
     const std::string& ColorTable() const { return colorTable_; }
 
 private:
-    void WriteLine(const std::string& line);
-
     int slotCount_ = 0;
     std::unique_ptr<std::vector<TRpRTFLineItem>> slots_;
     OutputSink file_;
