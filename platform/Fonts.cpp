@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H
 
@@ -533,13 +534,28 @@ SfntTables GetSfntTables(const std::string& face, unsigned style) {
     if (!IsSfnt(f.bytes)) throw FontError(kFontDataError);
     SfntTables tables;
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF) tables.familyClass = os2->sFamilyClass;
+    const bool hasOs2 = os2 && os2->version != 0xFFFF;
+    if (hasOs2) tables.familyClass = os2->sFamilyClass;
     if (auto* head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_HEAD)))
         tables.bbox = {head->xMin, head->yMin, head->xMax, head->yMax};
+    tables.unitsPerEm = static_cast<int>(f.unitsPerEm);
+
+    if (hasOs2 && os2->version >= 2) {
+        tables.capHeight = os2->sCapHeight;
+    } else if (FT_UInt h = f.Glyph(U'H', 'H'); h && FT_Load_Glyph(f.ft, h, FT_LOAD_NO_SCALE) == 0 &&
+                                               f.ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&f.ft->glyph->outline, &box);
+        tables.capHeight = static_cast<int>(box.yMax);
+    }
+    if (hasOs2)
+        tables.weightClass = os2->usWeightClass;
+    else
+        tables.weightClass = (f.ft->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
     return tables;
 }
 
-OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage) {
+OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage, int em) {
     FontCache& cache = FontCache::Get();
     const Face& f = cache.FaceFor(face, style);
     OutlineMetrics m;
@@ -548,14 +564,14 @@ OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int co
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2));
     auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_HHEA));
     if (os2 && os2->version != 0xFFFF) {
-        m.ascent = f.Scale(os2->sTypoAscender, 1024);
-        m.descent = f.Scale(os2->sTypoDescender, 1024);
+        m.ascent = f.Scale(os2->sTypoAscender, em);
+        m.descent = f.Scale(os2->sTypoDescender, em);
     } else if (hhea) {
-        m.ascent = f.Scale(hhea->Ascender, 1024);
-        m.descent = f.Scale(hhea->Descender, 1024);
+        m.ascent = f.Scale(hhea->Ascender, em);
+        m.descent = f.Scale(hhea->Descender, em);
     } else {
-        m.ascent = f.Scale(f.ft->ascender, 1024);
-        m.descent = f.Scale(f.ft->descender, 1024);
+        m.ascent = f.Scale(f.ft->ascender, em);
+        m.descent = f.Scale(f.ft->descender, em);
     }
 
     if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_POST))) {
@@ -569,16 +585,16 @@ OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int co
     return m;
 }
 
-std::array<int, 256> CharWidths1024(const std::string& face, unsigned style, int codePage) {
+std::array<int, 256> CharWidths(const std::string& face, unsigned style, int codePage, int em) {
     FontCache& cache = FontCache::Get();
     const Face& f = cache.FaceFor(face, style);
     const CodeTable& codes = cache.Codes(codePage);
     int last = CoveredRange(f, codes).second;
-    int missing = f.Scale(f.DesignAdvance(0), 1024);
+    int missing = f.Scale(f.DesignAdvance(0), em);
     std::array<int, 256> widths{};
     for (int c = 0; c < 256; ++c) {
         FT_UInt g = (c <= last && codes.defined[c]) ? f.Glyph(codes.unicode[c], c) : 0;
-        widths[c] = g ? f.Scale(f.DesignAdvance(g), 1024) : missing;
+        widths[c] = g ? f.Scale(f.DesignAdvance(g), em) : missing;
     }
     return widths;
 }

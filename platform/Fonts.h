@@ -22,13 +22,14 @@ constexpr int kScreenPixelsPerInch = 96;
 // Character height in pixels of a font of `points` at 96 pixels per inch (10 -> 13, 22 -> 29).
 int CharHeightPixels(int points);
 
-// Metrics of the outline of a face at an em of 1024 units (what the PDF font resources use).
+// Metrics of the outline of a face at an em of a given number of units (the PDF font resources
+// use 1000: thousandths of an em, the unit of PDF text space).
 struct OutlineMetrics {
     int firstChar = 0; // first single-byte code the face covers
     int lastChar =
         255;        // last single-byte code the face covers (255 for a face covering the code page)
-    int ascent = 0; // typographic ascent, 1/1024 em, positive
-    int descent = 0; // typographic descent, 1/1024 em, negative below the baseline
+    int ascent = 0; // typographic ascent, em units, positive
+    int descent = 0; // typographic descent, em units, negative below the baseline
     int italicAngle =
         0; // tenths of a degree, counter-clockwise (negative for a right-leaning italic)
 };
@@ -38,6 +39,9 @@ struct SfntTables {
     std::optional<int> familyClass; // OS/2 sFamilyClass (class in the high byte, subclass in
                                     // the low byte); none for a face without an OS/2 table
     std::array<int, 4> bbox{};      // head: x min, y min, x max, y max
+    int unitsPerEm = 0;             // head: the design units of one em
+    int capHeight = 0;   // OS/2 sCapHeight (table version 2 and later), else the top of "H"
+    int weightClass = 0; // OS/2 usWeightClass; without an OS/2 table 400, or 700 for a bold face
 };
 
 struct FontFamily {
@@ -63,12 +67,14 @@ int TextHeight(const std::string& face, int points, unsigned style);
 // FontError("GetFontData error") when the face is not TrueType or OpenType.
 SfntTables GetSfntTables(const std::string& face, unsigned style);
 
-// Outline metrics at an em of 1024 for single-byte text in `codePage` (1252, 1250, 850, ...).
-OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage);
+// Outline metrics at an em of `em` units for single-byte text in `codePage` (1252, 1250, 850,
+// ...): the design values scaled and rounded to the nearest unit, halves to even.
+OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage, int em);
 
-// Advance widths at an em of 1024 of codes 0 to 255 in `codePage`; codes above the face's last
-// character get the width of the face's missing glyph.
-std::array<int, 256> CharWidths1024(const std::string& face, unsigned style, int codePage);
+// Advance widths at an em of `em` units of codes 0 to 255 in `codePage`, each design advance
+// scaled and rounded to the nearest unit, halves to even; codes above the face's last character
+// get the width of the face's missing glyph.
+std::array<int, 256> CharWidths(const std::string& face, unsigned style, int codePage, int em);
 
 // The installed families, de-duplicated ignoring case, sorted ignoring case. The names of
 // metric-compatible substitutes that fontconfig knows ("Arial", "Times New Roman",

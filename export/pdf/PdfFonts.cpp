@@ -9,6 +9,7 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
+#include "platform/Rounding.h"
 
 namespace tracinor {
 namespace {
@@ -102,6 +103,20 @@ int FlagsOfFamilyClass(int classByte) {
     }
 }
 
+int Thousandths(int designUnits, int unitsPerEm) {
+    if (unitsPerEm <= 0) return designUnits;
+    return static_cast<int>(Round(static_cast<double>(designUnits) * 1000.0 / unitsPerEm));
+}
+
+// A PDF reader uses StemV only to imitate the stems of a face it substitutes. The face gives no
+// stem width of its own (that would need its outlines' hinting), so the width comes from the
+// weight by the estimate that fits the common text faces: about 88 thousandths for regular
+// (400), 166 for bold (700).
+int StemVOfWeight(int weightClass) {
+    const double ratio = static_cast<double>(weightClass) / 65.0;
+    return static_cast<int>(Round(50.0 + ratio * ratio));
+}
+
 std::string EncodingText(int codePage, int firstChar) {
     static const char* const kFallback = " <</Type/Encoding /BaseEncoding /WinAnsiEncoding>>";
     std::string bytes;
@@ -145,7 +160,9 @@ TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
 
     TPDFFontMetrics metrics;
     TTFontrec& rec = metrics.Rec;
-    const OutlineMetrics outline = fonts::GetOutlineMetrics(key.FaceName, style, codePage);
+    // Every length at an em of 1000: PDF reads widths and font metrics in thousandths of text
+    // space.
+    const OutlineMetrics outline = fonts::GetOutlineMetrics(key.FaceName, style, codePage, 1000);
     rec.FirstChar = outline.firstChar;
     rec.LastChar = outline.lastChar;
     rec.Ascent = Checked16(outline.ascent);
@@ -154,7 +171,7 @@ TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
 
     rec.FirstChar = 0;
     try {
-        rec.Widths = fonts::CharWidths1024(key.FaceName, style, codePage);
+        rec.Widths = fonts::CharWidths(key.FaceName, style, codePage, 1000);
     } catch (const Error& e) {
         throw FontError("Font widths for \"" + key.FaceName + "\" not obtainable (" + e.what() +
                         ")");
@@ -164,7 +181,10 @@ TPDFFontMetrics GatherFontMetrics(const std::string& fontKey) {
     rec.Flags = 32;
     if (tables.familyClass)
         rec.Flags = FlagsOfFamilyClass((static_cast<uint16_t>(*tables.familyClass) >> 8) & 0xFF);
-    rec.BBox = tables.bbox;
+    for (size_t i = 0; i < rec.BBox.size(); ++i)
+        rec.BBox[i] = Thousandths(tables.bbox[i], tables.unitsPerEm);
+    rec.CapHeight = Thousandths(tables.capHeight, tables.unitsPerEm);
+    rec.StemV = StemVOfWeight(tables.weightClass);
 
     metrics.EncodingText = EncodingText(codePage, rec.FirstChar);
     return metrics;
@@ -215,6 +235,8 @@ std::vector<std::string> FontDescriptorLines(int fontNumber, const TPDFFontMetri
             std::to_string(rec.BBox[2]) + " " + std::to_string(rec.BBox[3]) + " ]",
         "/FontName /" + PdfFontResourceName(fontNumber),
         "/ItalicAngle " + std::to_string(rec.ItalicAngle),
+        "/CapHeight " + std::to_string(rec.CapHeight),
+        "/StemV " + std::to_string(rec.StemV),
         ">>",
     };
 }

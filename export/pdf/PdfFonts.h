@@ -18,7 +18,7 @@ struct TPDFFontKey {
     static TPDFFontKey Parse(const std::string& key);
 };
 
-// The metrics of one font.
+// The metrics of one font; lengths in thousandths of an em, the unit PDF reads them in.
 struct TTFontrec {
     int FirstChar = 0;
     int LastChar = 0;
@@ -26,8 +26,10 @@ struct TTFontrec {
     int Flags = 0;
     int16_t Ascent = 0;
     int16_t Descent = 0;
-    std::array<int, 4> BBox{}; // x min, y min, x max, y max, design units
+    std::array<int, 4> BBox{}; // x min, y min, x max, y max
     std::array<int, 256> Widths{};
+    int CapHeight = 0;
+    int StemV = 0; // estimated from the weight class (StemVOfWeight)
 };
 
 struct TPDFFontMetrics {
@@ -40,6 +42,13 @@ int CodePageOfCharset(int charset);
 
 // Descriptor flags of the font family class byte of the "OS/2" table.
 int FlagsOfFamilyClass(int classByte);
+
+// A length of `unitsPerEm` design units in thousandths of an em, to the nearest, halves to even.
+int Thousandths(int designUnits, int unitsPerEm);
+
+// The dominant vertical stem width, in thousandths of an em, estimated from the OS/2 weight
+// class (100 to 900): 50 + (weight / 65)^2, rounded; 88 for a regular face, 166 for a bold one.
+int StemVOfWeight(int weightClass);
 
 // " <</Type/Encoding /Differences [ 2 /space.../ydieresis]>>" for a single-byte code page;
 // the WinAnsiEncoding base encoding when the code page cannot convert the bytes 1 to 255 one

@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstring>
@@ -229,6 +230,10 @@ TEST(PdfFonts, FaceWithoutOs2TableHasPlainTextFlags) {
     EXPECT_EQ(copy.BBox, original.BBox);
     EXPECT_NE(copy.BBox, (std::array<int, 4>{}));
     EXPECT_EQ(copy.Widths, original.Widths);
+    // The cap height is then the top of "H", the weight that of a regular face.
+    EXPECT_NEAR(copy.CapHeight, original.CapHeight, 5);
+    EXPECT_GT(copy.CapHeight, 600);
+    EXPECT_EQ(copy.StemV, 88);
 }
 
 // Arial: the metrics of the face it resolves to, read by FreeType as a second opinion.
@@ -239,22 +244,59 @@ TEST(PdfFonts, ArialMetricsComeFromItsFontFile) {
     EXPECT_EQ(rec.LastChar, 255);
     EXPECT_EQ(rec.Flags, 32);
     EXPECT_EQ(rec.ItalicAngle, 0);
-    EXPECT_EQ(rec.Widths, fonts::CharWidths1024("Arial", 0, 1252));
-    EXPECT_EQ(rec.Widths['A'], 683); // 1366 of 2048
-    EXPECT_EQ(rec.Widths[' '], 284);
+    EXPECT_EQ(rec.Widths, fonts::CharWidths("Arial", 0, 1252, 1000));
     EXPECT_EQ(DifferenceNames(metrics.EncodingText).size(), 254u);
 
+    // Every length in thousandths of an em, from the design units FreeType reads: the widths
+    // of the laid-out text, and the descriptor's metrics.
     FT_Library library;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face;
     ASSERT_EQ(FT_New_Face(library, fonts::ResolvedFile("Arial", 0).c_str(), 0, &face), 0);
-    EXPECT_EQ(rec.BBox, (std::array<int, 4>{
-                            static_cast<int>(face->bbox.xMin), static_cast<int>(face->bbox.yMin),
-                            static_cast<int>(face->bbox.xMax), static_cast<int>(face->bbox.yMax)}));
-    EXPECT_GT(rec.Ascent, 0);
-    EXPECT_LT(rec.Descent, 0);
+    ASSERT_EQ(face->units_per_EM, 2048);
+    auto thousandths = [](long units) {
+        const long scaled = units * 1000;
+        long q = scaled / 2048, r = scaled % 2048;
+        if (r < 0) r += 2048, --q;
+        return static_cast<int>(r > 1024 || (r == 1024 && q % 2 != 0) ? q + 1 : q);
+    };
+    for (const unsigned char c : std::string("AHe1> \xE9")) {
+        ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_NO_SCALE), 0); // Latin-1: the code is Unicode
+        EXPECT_EQ(rec.Widths[c], thousandths(face->glyph->advance.x)) << c;
+    }
+    EXPECT_EQ(rec.Widths[' '], 278);
+    EXPECT_EQ(rec.Widths['>'], 584);
+    EXPECT_EQ(rec.Widths['1'], 556);
+    EXPECT_EQ(rec.BBox,
+              (std::array<int, 4>{thousandths(face->bbox.xMin), thousandths(face->bbox.yMin),
+                                  thousandths(face->bbox.xMax), thousandths(face->bbox.yMax)}));
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    EXPECT_EQ(rec.Ascent, thousandths(os2->sTypoAscender));
+    EXPECT_EQ(rec.Descent, thousandths(os2->sTypoDescender));
+    EXPECT_EQ(rec.CapHeight, thousandths(os2->sCapHeight));
+    EXPECT_EQ(rec.StemV, 88); // weight class 400
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+}
+
+TEST(PdfFonts, StemWidthFollowsTheWeight) {
+    struct Case {
+        int weight, stemV;
+    };
+    for (const Case& c : {Case{100, 52}, Case{400, 88}, Case{700, 166}, Case{900, 242}})
+        EXPECT_EQ(StemVOfWeight(c.weight), c.stemV) << c.weight;
+    EXPECT_EQ(GatherFontMetrics("Arial\tB\t0\tArial,Bold").Rec.StemV, 166);
+}
+
+TEST(PdfFonts, ThousandthsRoundHalvesToEven) {
+    struct Case {
+        int units, perEm, thousandths;
+    };
+    for (const Case& c :
+         {Case{1366, 2048, 667}, Case{-431, 2048, -210}, Case{1, 2000, 0}, Case{3, 2000, 2},
+          Case{5, 2000, 2}, Case{-3, 2000, -2}, Case{500, 1000, 500}})
+        EXPECT_EQ(Thousandths(c.units, c.perEm), c.thousandths) << c.units << "/" << c.perEm;
 }
 
 TEST(PdfFonts, ItalicFaceReportsItsAngle) {
@@ -296,7 +338,9 @@ TEST(PdfFonts, SavedTableHasOneArialResource) {
                        "/Descent " + std::to_string(metrics.Rec.Descent), "/Flags 32",
                        "/FontBBox [ " + std::to_string(bbox[0]) + " " + std::to_string(bbox[1]) +
                            " " + std::to_string(bbox[2]) + " " + std::to_string(bbox[3]) + " ]",
-                       "/FontName /F00", "/ItalicAngle 0", ">>", "endobj"}));
+                       "/FontName /F00", "/ItalicAngle 0",
+                       "/CapHeight " + std::to_string(metrics.Rec.CapHeight),
+                       "/StemV " + std::to_string(metrics.Rec.StemV), ">>", "endobj"}));
 }
 
 // A bold label adds a second font: objects n + 2 and n + 3, listed in the page tree.

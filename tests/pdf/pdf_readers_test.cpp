@@ -1,9 +1,11 @@
 // The saved tables read by real PDF readers: qpdf, poppler (pdftotext, pdffonts, pdfinfo,
 // pdfimages, pdftoppm) and Ghostscript.
 #include "export/pdf/PdfFilter.h"
+#include "export/pdf/PdfFonts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -153,6 +155,86 @@ TEST_F(PdfReaders, PdffontsListsOneTrueTypeArialNotEmbedded) {
         EXPECT_EQ(type, "TrueType");
         EXPECT_EQ(embedded, "no");
     }
+}
+
+// The footer lines are centred by the layout; poppler places their words with the font's
+// widths, so a line whose widths were in another unit than the layout's would be off centre.
+TEST_F(PdfReaders, PdftotextBoxesCentreTheFooterLines) {
+    ASSERT_TRUE(HasReader("pdftotext", "poppler-utils"));
+    struct Word {
+        double xMin, yMin, xMax;
+        std::string text;
+    };
+    auto attribute = [](const std::string& line, const std::string& name) {
+        const size_t at = line.find(name + "=\"");
+        return at == std::string::npos ? -1.0 : std::stod(line.substr(at + name.size() + 2));
+    };
+    for (int page = 1; page <= 4; ++page) {
+        const CommandResult r =
+            RunCommand("timeout 60 pdftotext -bbox -l 1 " + Quoted(File(page)) + " -");
+        ASSERT_EQ(r.status, 0) << r.output;
+        double pageWidth = 0;
+        std::vector<Word> words;
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("<page ") != std::string::npos) pageWidth = attribute(line, "width");
+            if (line.find("<word ") == std::string::npos) continue;
+            const size_t open = line.find('>'), close = line.rfind("</word>");
+            words.push_back({attribute(line, "xMin"), attribute(line, "yMin"),
+                             attribute(line, "xMax"), line.substr(open + 1, close - open - 1)});
+        }
+        ASSERT_EQ(pageWidth, 595.0);
+        for (const char* first : {"Tracinor", "Version"}) {
+            SCOPED_TRACE(std::string("table ") + std::to_string(page) + ", line " + first);
+            const auto start = std::find_if(words.begin(), words.end(), [&](const Word& w) {
+                return w.text == first && w.yMin > 780;
+            });
+            ASSERT_NE(start, words.end());
+            double left = start->xMin, right = start->xMax;
+            int count = 0;
+            for (const Word& w : words) {
+                if (w.yMin != start->yMin) continue;
+                left = std::min(left, w.xMin);
+                right = std::max(right, w.xMax);
+                ++count;
+            }
+            EXPECT_GE(count, 6);
+            EXPECT_NEAR((left + right) / 2, pageWidth / 2, 1.0) << left << " to " << right;
+        }
+    }
+}
+
+// qpdf parses the font descriptor and gives back every key the PDF reference requires of one,
+// with the values measured from the face.
+TEST_F(PdfReaders, QpdfReadsEveryRequiredKeyOfTheFontDescriptor) {
+    ASSERT_TRUE(HasReader("qpdf", "qpdf"));
+    const TTFontrec rec = GatherFontMetrics("Arial\t\t1\tArial").Rec;
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        const ByteStream bytes = ReadBytes(File(page));
+        const std::string pdf(bytes.begin(), bytes.end());
+        const size_t at = pdf.find("/FontDescriptor ");
+        ASSERT_NE(at, std::string::npos);
+        const int descriptor = std::stoi(pdf.substr(at + 16));
+        const CommandResult r =
+            RunCommand("timeout 60 qpdf --show-object=" + std::to_string(descriptor) + " " +
+                       Quoted(File(page)));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string bbox = "/FontBBox [ " + std::to_string(rec.BBox[0]) + " " +
+                                 std::to_string(rec.BBox[1]) + " " + std::to_string(rec.BBox[2]) +
+                                 " " + std::to_string(rec.BBox[3]) + " ]";
+        // qpdf writes a dictionary's keys in sorted order, one blank apart.
+        EXPECT_EQ(Collapsed(r.output), "<< /Ascent " + std::to_string(rec.Ascent) + " /CapHeight " +
+                                           std::to_string(rec.CapHeight) + " /Descent " +
+                                           std::to_string(rec.Descent) + " /Flags 32 " + bbox +
+                                           " /FontName /F00 /ItalicAngle 0 /StemV " +
+                                           std::to_string(rec.StemV) + " /Type /FontDescriptor >>");
+    }
+    EXPECT_EQ(rec.Ascent, 728); // Arial's metrics, in thousandths of an em
+    EXPECT_EQ(rec.Descent, -210);
+    EXPECT_GT(rec.CapHeight, 650);
+    EXPECT_LT(rec.CapHeight, 730);
+    EXPECT_EQ(rec.StemV, 88);
 }
 
 TEST_F(PdfReaders, PdfinfoParsesDateAndPageSize) {

@@ -39,14 +39,21 @@ int16_t Be16(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<int16_t>((b.at(at) << 8) | b.at(at + 1));
 }
 
-// The tables as the face's own file holds them, read from its table directory: the OS/2 family
-// class at byte 30 of its table, the head bounding box at bytes 36 to 43 of its table.
+// The tables as the face's own file holds them, read from its table directory: the OS/2 weight
+// class at byte 4, family class at byte 30 and (version 2 on) cap height at byte 88 of its
+// table; the head units per em at byte 18 and bounding box at bytes 36 to 43 of its table.
 SfntTables TablesOfTheFile(const std::vector<uint8_t>& file) {
     SfntTables tables;
-    if (const uint32_t os2 = TableOffset(file, "OS/2")) tables.familyClass = Be16(file, os2 + 30);
-    if (const uint32_t head = TableOffset(file, "head"))
+    if (const uint32_t os2 = TableOffset(file, "OS/2")) {
+        tables.familyClass = Be16(file, os2 + 30);
+        tables.weightClass = static_cast<uint16_t>(Be16(file, os2 + 4));
+        if (Be16(file, os2) >= 2) tables.capHeight = Be16(file, os2 + 88);
+    }
+    if (const uint32_t head = TableOffset(file, "head")) {
+        tables.unitsPerEm = static_cast<uint16_t>(Be16(file, head + 18));
         for (size_t i = 0; i < 4; ++i)
             tables.bbox[i] = Be16(file, head + 36 + 2 * i);
+    }
     return tables;
 }
 
@@ -135,6 +142,13 @@ TEST(Fonts, SfntTablesAreThoseOfTheResolvedTrueTypeFile) {
     EXPECT_EQ(tables.bbox, expected.bbox);
     EXPECT_LT(tables.bbox[0], tables.bbox[2]);
     EXPECT_LT(tables.bbox[1], tables.bbox[3]);
+    EXPECT_EQ(tables.unitsPerEm, expected.unitsPerEm);
+    EXPECT_EQ(tables.unitsPerEm, 2048);
+    EXPECT_EQ(tables.weightClass, expected.weightClass);
+    EXPECT_EQ(tables.weightClass, 400);
+    ASSERT_GT(expected.capHeight, 0) << "an OS/2 table of version 2 or later";
+    EXPECT_EQ(tables.capHeight, expected.capHeight);
+    EXPECT_EQ(fonts::GetSfntTables("Arial", fsBold).weightClass, 700);
 }
 
 TEST(Fonts, UnknownFaceMeasuresWithTheFallbackFace) {
@@ -149,33 +163,38 @@ TEST(Fonts, UnknownFaceMeasuresWithTheFallbackFace) {
 }
 
 TEST(Fonts, OutlineMetrics) {
-    OutlineMetrics arial = fonts::GetOutlineMetrics("Arial", 0, 1252);
+    OutlineMetrics arial = fonts::GetOutlineMetrics("Arial", 0, 1252, 1000);
     EXPECT_EQ(arial.firstChar, 32);
     EXPECT_EQ(arial.lastChar, 255);
-    EXPECT_EQ(arial.ascent, 746);   // sTypoAscender 1491 of 2048
-    EXPECT_EQ(arial.descent, -216); // sTypoDescender -431 of 2048
+    EXPECT_EQ(arial.ascent, 728);   // sTypoAscender 1491 of 2048
+    EXPECT_EQ(arial.descent, -210); // sTypoDescender -431 of 2048
     EXPECT_EQ(arial.italicAngle, 0);
+    EXPECT_EQ(fonts::GetOutlineMetrics("Arial", 0, 1252, 1024).ascent, 746);
 
-    OutlineMetrics italic = fonts::GetOutlineMetrics("Times New Roman", fsBold | fsItalic, 1252);
+    OutlineMetrics italic =
+        fonts::GetOutlineMetrics("Times New Roman", fsBold | fsItalic, 1252, 1000);
     EXPECT_LT(italic.italicAngle, -50); // tenths of a degree
     EXPECT_GT(italic.italicAngle, -300);
     EXPECT_EQ(italic.lastChar, 255);
 }
 
-TEST(Fonts, CharWidths1024) {
-    std::array<int, 256> w = fonts::CharWidths1024("Arial", 0, 1252);
-    EXPECT_EQ(w['A'], 683);
-    EXPECT_NEAR(w[' '], 284.5, 0.5); // 569 of 2048
+TEST(Fonts, CharWidths) {
+    std::array<int, 256> w = fonts::CharWidths("Arial", 0, 1252, 1000);
+    EXPECT_EQ(w['A'], 667); // 1366 of 2048
+    EXPECT_EQ(w[' '], 278); // 569 of 2048
+    EXPECT_EQ(w['>'], 584); // 1196 of 2048
+    EXPECT_EQ(w['1'], 556); // 1139 of 2048
     EXPECT_EQ(w[0xE9], w['e']);
     EXPECT_EQ(w[0x80], w['0']); // euro sign
-    EXPECT_EQ(w[0x81], 768);    // U+0081 has no glyph: the missing glyph, 1536 of 2048
+    EXPECT_EQ(w[0x81], 750);    // U+0081 has no glyph: the missing glyph, 1536 of 2048
     EXPECT_EQ(w[0xFF], w['y']);
+    EXPECT_EQ(fonts::CharWidths("Arial", 0, 1252, 1024)['A'], 683); // the em decides the unit
 
     // The code page decides the character: 0xA5 is the yen sign in 1252, A ogonek in 1250.
-    std::array<int, 256> ce = fonts::CharWidths1024("Arial", 0, 1250);
+    std::array<int, 256> ce = fonts::CharWidths("Arial", 0, 1250, 1000);
     EXPECT_EQ(w[0xA5], w['0']);
     EXPECT_EQ(ce[0xA5], w['A']);
-    EXPECT_EQ(fonts::GetOutlineMetrics("Arial", 0, 1250).lastChar, 255);
+    EXPECT_EQ(fonts::GetOutlineMetrics("Arial", 0, 1250, 1000).lastChar, 255);
 }
 
 TEST(Fonts, InstalledFamilies) {
