@@ -98,10 +98,16 @@ std::string TRpGHTMLDocumentFilter::Head(const std::string& title) const {
     std::string body = " bgcolor=\"" + ColorText(BodyColor) + "\" ";
     if (!TrimBlanks(BackgroundPicture).empty()) body += " background=\"" + BackgroundPicture + "\"";
     if (!TrimBlanks(ExtraBodyAttributes).empty()) body += " " + ExtraBodyAttributes;
+    // The page is Windows-1252, as every text of the run, and says so first in its head, before
+    // a browser or server falls back to a code page of its own.
+    static const std::string kHeadStart =
+        "<html>\r\n<head>\r\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\r\n"
+        " <title>";
     // The title holds a file name: it must not be able to add markup to the page. File names are
-    // UTF-8 on this system; the page is Windows-1252, as every text of the run.
-    return "<html>\r\n<head>\r\n <title>" + HtmlEscapeMarkup(Cp1252FromUtf8(title)) +
-           "</title>\r\n</head>\r\n<body " + body + ">\r\n";
+    // UTF-8 on this system.
+    return kHeadStart + HtmlEscapeMarkup(Cp1252FromUtf8(title)) + "</title>\r\n</head>\r\n<body " +
+           body + ">\r\n";
 }
 
 void TRpGHTMLDocumentFilter::Start(int paperWidth, int paperHeight, const TRpFont& font) {

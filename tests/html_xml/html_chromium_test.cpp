@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "catalog/TableReports.h"
 #include "export/html_xml/HtmlFilter.h"
@@ -214,6 +215,69 @@ TEST(HtmlInChromiumDom, TextsDecodeFromTheDocumentsBytes) {
     EXPECT_NE(dom.find("&lt;&nbsp;10&nbsp;%"), std::string::npos);
     EXPECT_NE(dom.find("<img src=\"RpImage4.jpg\" width=\"433\" height=\"66\">"),
               std::string::npos);
+}
+
+// The page's DOM as headless Chromium builds it, with a profile whose default encoding (the one
+// a page that declares none falls back to) is set to UTF-8.
+std::string DomUnderUtf8Default(const fs::path& page, const fs::path& scratch,
+                                const std::string& extraOptions = "") {
+    const fs::path profile = scratch / "utf8-profile";
+    fs::create_directories(profile / "Default");
+    WriteFile(profile / "Default" / "Preferences", "{\"intl\":{\"charset_default\":\"UTF-8\"}}");
+    return RunProgram("timeout 120 chromium --headless --disable-gpu" +
+                      std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
+                      profile.string() + "' " + extraOptions + " --dump-dom 'file://" +
+                      page.string() + "' 2>/dev/null")
+        .output;
+}
+
+// The page declares its code page: Chromium with its profile's default encoding set to UTF-8
+// shows its accents. Chromium also guesses the code page of a page it shows that declares none, and
+// would guess right here; a page that a script loads as a document is decoded from its declaration
+// alone, UTF-8 without one: there the declaration is seen to decide.
+TEST(HtmlInChromiumDom, AccentsShowUnderAUtf8Default) {
+    ASSERT_TRUE(HaveProgram("chromium")) << "headless Chromium is needed (Debian package chromium)";
+    TempFolder folder;
+    const fs::path document = folder / "tableau.htm";
+    TTableReports reports;
+    {
+        TRpGHTMLDocumentFilter filter(document.string());
+        reports.Export(2, filter);
+    }
+    const std::string replacement = "\xEF\xBF\xBD";
+
+    const std::string shown = DomUnderUtf8Default(document, folder.Path());
+    EXPECT_NE(shown.find("Param\xC3\xA8tres"), std::string::npos);
+    EXPECT_NE(shown.find("Fr\xC3\xA9quence"), std::string::npos);
+    EXPECT_EQ(shown.find(replacement), std::string::npos);
+
+    // The saved page and the same page without its declaration, each loaded by a script.
+    std::string undeclared = ReadFile(document);
+    const std::string meta =
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\r\n";
+    const size_t at = undeclared.find(meta);
+    ASSERT_EQ(at, std::string("<html>\r\n<head>\r\n").size());
+    undeclared.erase(at, meta.size());
+    WriteFile(folder / "undeclared.htm", undeclared);
+    for (const auto& [page, charset, text] :
+         {std::tuple{"tableau.htm", "windows-1252", std::string("Param\xC3\xA8tres")},
+          std::tuple{"undeclared.htm", "UTF-8", "Param" + replacement + "tres"}}) {
+        SCOPED_TRACE(page);
+        WriteFile(folder / "load.htm",
+                  std::string("<html><head><meta charset=\"utf-8\"></head><body><pre id=\"out\">"
+                              "</pre><script>const x = new XMLHttpRequest(); x.open('GET', '") +
+                      page +
+                      "'); x.responseType = 'document'; x.onloadend = () => { "
+                      "document.getElementById('out').textContent = x.response ? "
+                      "x.response.characterSet + ' ' + x.response.body.textContent : 'no "
+                      "document'; }; x.send();</script></body></html>");
+        const std::string dom =
+            DomUnderUtf8Default(folder / "load.htm", folder.Path(),
+                                "--allow-file-access-from-files --virtual-time-budget=10000");
+        EXPECT_NE(dom.find(std::string("<pre id=\"out\">") + charset + " "), std::string::npos)
+            << dom.substr(0, 300);
+        EXPECT_NE(dom.find(text), std::string::npos);
+    }
 }
 
 } // namespace

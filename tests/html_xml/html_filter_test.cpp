@@ -38,10 +38,10 @@ std::vector<std::string> BodyOf(const std::function<void(TRpGHTMLDocumentFilter&
     filter.EndPage();
     filter.Finish();
     std::vector<std::string> lines = CrLfLines(filter.Document());
-    EXPECT_GE(lines.size(), 7u);
+    EXPECT_GE(lines.size(), 8u);
     EXPECT_EQ(lines.end()[-2], "</body>");
     EXPECT_EQ(lines.end()[-1], "</html>");
-    return std::vector<std::string>(lines.begin() + 5, lines.end() - 2);
+    return std::vector<std::string>(lines.begin() + 6, lines.end() - 2);
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -68,9 +68,11 @@ TEST(HtmlFilter, SavedTableHasItsHeadBlocksAndLogoBesideTheDocument) {
 
     const std::vector<std::string> lines = CrLfLines(ReadFile(file));
     ASSERT_GT(lines.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
-              (std::vector<std::string>{"<html>", "<head>", " <title>" + file + "</title>",
-                                        "</head>", "<body  bgcolor=\"#FFFFFF\" >"}));
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+              (std::vector<std::string>{
+                  "<html>", "<head>",
+                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">",
+                  " <title>" + file + "</title>", "</head>", "<body  bgcolor=\"#FFFFFF\" >"}));
     EXPECT_EQ(lines.end()[-2], "</body>");
     EXPECT_EQ(lines.end()[-1], "</html>");
     for (const char* block : {
@@ -265,8 +267,8 @@ TEST(HtmlFilter, TitleCannotAddMarkup) {
     TRpGHTMLDocumentFilter filter(file);
     reports.Export(4, filter);
     const std::vector<std::string> lines = CrLfLines(ReadFile(file));
-    ASSERT_GT(lines.size(), 2u);
-    EXPECT_EQ(lines[2], " <title>" + (folder / "a&lt;script&gt;&amp;b.htm").string() + "</title>");
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[3], " <title>" + (folder / "a&lt;script&gt;&amp;b.htm").string() + "</title>");
 }
 
 TEST(HtmlFilter, TitleOfAnAccentedFileNameIsInThePageCodePage) {
@@ -279,8 +281,8 @@ TEST(HtmlFilter, TitleOfAnAccentedFileNameIsInThePageCodePage) {
     TRpGHTMLDocumentFilter filter(file);
     reports.Export(1, filter);
     const std::vector<std::string> lines = CrLfLines(ReadFile(file));
-    ASSERT_GT(lines.size(), 2u);
-    EXPECT_EQ(lines[2], " <title>" +
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[3], " <title>" +
                             (folder / "TRACINOR_Les d\xE9"
                                       "flexions.htm")
                                 .string() +
@@ -363,7 +365,7 @@ TEST(HtmlFilter, MultiPageModeWritesOneLinkedFilePerPage) {
     const std::vector<std::string> second = CrLfLines(ReadFile(folder / "x.y2.html"));
     ASSERT_GT(first.size(), 8u);
     ASSERT_GT(second.size(), 8u);
-    EXPECT_EQ(first[2], " <title>" + (folder / "x.y1.html").string() + "</title>");
+    EXPECT_EQ(first[3], " <title>" + (folder / "x.y1.html").string() + "</title>");
     EXPECT_EQ(first.end()[-2], "</body>");
     EXPECT_EQ(second.end()[-1], "</html>");
     // The navigation block goes 30 pixels below the lowest text of the page (the footer's
