@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 locales
   # readers and tools the tests compare with
   qpdf poppler-utils ghostscript ncompress libxml2-utils libreoffice-calc libreoffice-writer chromium
+  gnumeric python3-xlrd
   # the window and printing under test: a virtual display and a PDF printer queue
   xvfb xauth xdotool imagemagick cups cups-client printer-driver-cups-pdf
   # French texts of the dialogs Qt supplies (file dialog buttons)

@@ -10,6 +10,9 @@ namespace tracinor {
 namespace {
 
 constexpr int kBeginningOfFile = 0x0809;
+constexpr int kCodePage = 0x0042;
+constexpr int kFont = 0x0031;
+constexpr int kCellFormat = 0x0043;
 constexpr int kDimensions = 0x0200;
 constexpr int kNumber = 0x0003;
 constexpr int kLabel = 0x0004;
@@ -58,6 +61,7 @@ void TRpXLSFilter::OpenStream(const std::string& fileName) {
     AppendWord(bof, 0x0010);
     AppendWord(bof, 0);
     WriteRecord(kBeginningOfFile, bof);
+    WriteWorkbookFormats();
     // Nothing has been numbered yet: both counts are still 0.
     std::string dimensions;
     AppendWord(dimensions, 0);
@@ -67,6 +71,27 @@ void TRpXLSFilter::OpenStream(const std::string& fileName) {
     AppendWord(dimensions, 0);
     WriteRecord(kDimensions, dimensions);
     if (TCustomReport* report = Owner()) report->Formulas().SetConstant(kRowConstant, 0);
+}
+
+// What the cells refer to, in the record forms of the cells' own three attribute bytes: the code
+// page of the label texts, font 0 and cell format 0. A reader that finds none of them reads
+// the labels in a code page of its own, or no cell at all.
+void TRpXLSFilter::WriteWorkbookFormats() {
+    std::string codePage;
+    AppendWord(codePage, 1252); // the labels are Windows-1252, as every text of the run
+    WriteRecord(kCodePage, codePage);
+
+    std::string font;
+    AppendWord(font, 10 * 20); // height in twentieths of a point
+    AppendWord(font, 0);       // neither bold, italic, underlined nor struck out
+    const std::string name = "Arial";
+    font += static_cast<char>(name.size());
+    font += name;
+    WriteRecord(kFont, font);
+
+    // Font 0; number format 0 (General), unlocked and not hidden; general alignment, no border,
+    // no shading: what the cells' attribute bytes, all zero, say of them.
+    WriteRecord(kCellFormat, std::string(4, '\0'));
 }
 
 void TRpXLSFilter::CloseStream() {

@@ -1,6 +1,7 @@
 #pragma once
 // The Excel filter: the streaming run's single page as a one-sheet workbook of binary records
-// (beginning of file, dimensions, one cell per non-empty text, end of file).
+// (beginning of file, code page, font, cell format, dimensions, one cell per non-empty text, end
+// of file).
 #include <optional>
 #include <string>
 
@@ -35,6 +36,7 @@ public:
                                             const RegionalSettings& settings);
 
 private:
+    void WriteWorkbookFormats();
     void WriteRecord(int identifier, const std::string& data);
 };
 

@@ -1,6 +1,9 @@
-// The files of every table read by real programs: LibreOffice Calc for the workbooks,
-// LibreOffice Writer for the RTF and Word files.
+// The files of every table read by real programs: LibreOffice Calc, Gnumeric and Python's xlrd
+// for the workbooks, LibreOffice Writer for the RTF and Word files.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 
 #include "TextFixture.h"
 #include "platform/CodePages.h"
@@ -53,7 +56,62 @@ std::vector<std::string> CsvFields(const std::string& line) {
     return fields;
 }
 
-TEST(Readers, CalcReadsEveryCellOfEveryWorkbook) {
+// The non-empty cells of a sheet, by row and column, in UTF-8.
+using Grid = std::map<std::pair<int, int>, std::string>;
+
+Grid GridOfCsv(const std::string& csv) {
+    Grid grid;
+    const std::vector<std::string> lines = Lines(csv);
+    for (size_t row = 0; row < lines.size(); ++row) {
+        const std::vector<std::string> fields = CsvFields(lines[row]);
+        for (size_t column = 0; column < fields.size(); ++column)
+            if (!fields[column].empty())
+                grid[{static_cast<int>(row), static_cast<int>(column)}] = fields[column];
+    }
+    return grid;
+}
+
+// Gnumeric's reading of a workbook, through its converter to CSV. It reports what it had to
+// repair or could not read on standard error.
+Grid GridOfGnumeric(const fs::path& xls, const fs::path& csv) {
+    const test_support::ProgramResult r =
+        RunProgram("timeout 120 ssconvert '" + xls.string() + "' '" + csv.string() + "'",
+                   test_support::Errors::Apart);
+    EXPECT_EQ(r.status, 0) << r.errors.substr(0, 400);
+    EXPECT_TRUE(r.errors.empty()) << xls << ": " << r.errors.substr(0, 400);
+    return GridOfCsv(ReadFile(csv));
+}
+
+// xlrd's reading of a workbook: its cells one a line as row, column and text, its own reports
+// on standard error. The Debian interpreter, which has the Debian package's module.
+Grid GridOfXlrd(const fs::path& xls) {
+    const test_support::ProgramResult r = RunProgram(
+        "timeout 120 /usr/bin/python3 -c \"import sys, xlrd\n"
+        "book = xlrd.open_workbook(sys.argv[1], logfile=sys.stderr, formatting_info=True)\n"
+        "sheet = book.sheet_by_index(0)\n"
+        "for r in range(sheet.nrows):\n"
+        "  for c in range(sheet.ncols):\n"
+        "    v = sheet.cell_value(r, c)\n"
+        "    if v != '': sys.stdout.buffer.write(('%d\\t%d\\t%s\\n' % (r, c, v)).encode())\n\" '" +
+            xls.string() + "'",
+        test_support::Errors::Apart);
+    EXPECT_EQ(r.status, 0) << r.errors.substr(0, 400);
+    EXPECT_TRUE(r.errors.empty()) << xls << ": " << r.errors.substr(0, 400);
+    Grid grid;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);) {
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        grid[{std::stoi(line.substr(0, a)), std::stoi(line.substr(a + 1, b - a - 1))}] =
+            line.substr(b + 1);
+    }
+    return grid;
+}
+
+TEST(Readers, CalcGnumericAndXlrdReadEveryCellOfEveryWorkbook) {
+    ASSERT_TRUE(HaveProgram("ssconvert")) << "Gnumeric is not installed: run scripts/setup.sh";
+    ASSERT_EQ(RunProgram("/usr/bin/python3 -c 'import xlrd' 2>/dev/null").status, 0)
+        << "python3-xlrd is not installed: run scripts/setup.sh";
+
     RegionalSettings saved = RegionalSettings::Current();
     RegionalSettings::SetCurrent(RegionalSettings::French());
     TempFolder folder;
@@ -82,6 +140,14 @@ TEST(Readers, CalcReadsEveryCellOfEveryWorkbook) {
         }
         EXPECT_EQ(CsvFields(lines[rows.size() + 1])[2],
                   "Tracinor : valeurs normales de l'\xC3\xA9lectrocardiogramme");
+
+        // Gnumeric and xlrd read the same cells, accents included.
+        const Grid calc =
+            GridOfCsv(ReadFile(folder / (std::string("t") + std::to_string(page) + ".csv")));
+        EXPECT_EQ(calc.at({1, 0}), "Param\xC3\xA8tres");
+        EXPECT_EQ(GridOfGnumeric(inputs[page - 1], folder / ("g" + std::to_string(page) + ".csv")),
+                  calc);
+        EXPECT_EQ(GridOfXlrd(inputs[page - 1]), calc);
     }
 }
 

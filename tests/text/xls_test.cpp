@@ -68,6 +68,11 @@ TEST(XlsFilter, RecordsByteForByte) {
     filter.Finish();
     const std::string expected =
         std::string("\x09\x08\x06\x00\x00\x00\x10\x00\x00\x00", 10) +
+        // code page 1252; font Arial, 10 points (200 twentieths), plain; cell format 0: font 0,
+        // format 0, every attribute off
+        std::string("\x42\x00\x02\x00\xE4\x04", 6) +
+        std::string("\x31\x00\x0A\x00\xC8\x00\x00\x00\x05", 9) + "Arial" +
+        std::string("\x43\x00\x04\x00\x00\x00\x00\x00", 8) +
         std::string("\x00\x02\x0A\x00", 4) + std::string(10, '\0') +
         // number 12.5 at row 0, column 0
         std::string("\x03\x00\x0F\x00\x00\x00\x00\x00\x00\x00\x00"
@@ -138,9 +143,9 @@ TEST(XlsFilter, LabelsAreCutAt255Characters) {
     filter.EndPage();
     filter.Finish();
     const std::string xls = ReadFile(folder / "l.xls");
-    ASSERT_EQ(xls.size(), 10u + 14u + 4u + 8u + 255u + 4u);
-    EXPECT_EQ(Word(xls, 26), 8 + 255);
-    EXPECT_EQ(static_cast<unsigned char>(xls[24 + 11]), 255);
+    ASSERT_EQ(xls.size(), 10u + 28u + 14u + 4u + 8u + 255u + 4u);
+    EXPECT_EQ(Word(xls, 54), 8 + 255);
+    EXPECT_EQ(static_cast<unsigned char>(xls[52 + 11]), 255);
     EXPECT_EQ(Cells(xls)[0].Label, std::string(255, 'a'));
 }
 
@@ -168,8 +173,9 @@ TEST(XlsFilter, DeflectionsRowsAndRunningRow) {
                 progress.end());
     std::vector<int> ids;
     const std::vector<Cell> cells = Cells(ReadFile(folder / "t.xls"), &ids);
-    EXPECT_EQ(ids.front(), 0x0809);
-    EXPECT_EQ(ids[1], 0x0200);
+    ASSERT_GT(ids.size(), 5u);
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 5),
+              (std::vector<int>{0x0809, 0x0042, 0x0031, 0x0043, 0x0200}));
     EXPECT_EQ(ids.back(), 0x000A);
     EXPECT_EQ(reports.ReportFiches.Formulas().GetConstant("___XLGlobRow"), 42);
 
