@@ -31,6 +31,10 @@ QString PrintQuestion() {
     return QStringLiteral("Voulez vous imprimer le contenu de cette table ?      ");
 }
 
+QString NoPrinterMessage() {
+    return QStringLiteral("Aucune imprimante n'est install\u00E9e.");
+}
+
 QString QuitQuestion() {
     return QStringLiteral("Voulez vous vraiment quitter le programme ?           ");
 }
@@ -466,7 +470,12 @@ void TProgramForm::Print() {
     const std::string& title = Reports->TemplateOfPage(page).ReportTitle;
     const std::unique_ptr<TRpPrintDevice> device = PrintDevice(
         title.empty() ? QStringLiteral(" Aper\u00E7u avant impression") : FromCp1252(title));
-    if (device && device->Available()) Reports->Print(page, *device);
+    // A request that cannot print says so, rather than doing nothing.
+    if (!device || !device->Available()) {
+        CenteredMessage(NoPrinterMessage(), TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
+    Reports->Print(page, *device);
 }
 
 // The help lies in the program's own folder, whatever the current folder is.

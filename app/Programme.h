@@ -27,6 +27,7 @@ extern const char* const kMainCaption;
 // Texts of the commands' messages (the trailing blanks belong to them).
 QString CopyQuestion();
 QString PrintQuestion();
+QString NoPrinterMessage(); // after the print question, when no printer is installed
 QString QuitQuestion();
 QString SavedMessage(const QString& fileName);
 

@@ -6,15 +6,20 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "WindowFixture.h"
+#include "app/PrintCanvas.h"
 #include "platform/CodePages.h"
+#include "tests/support/Programs.h"
 
 namespace tracinor {
 namespace {
@@ -132,12 +137,23 @@ TEST_F(WindowTest, ImprimerPrintsThePageTableOnTheDefaultPrinter) {
     EXPECT_EQ(dialogs->Messages.size(), 1u) << "no message follows";
     EXPECT_TRUE(dialogs->Errors.empty());
 
+    // No printer: nothing printed, and the information that there is none.
     printerInstalled = false;
     dialogs->Answers = {mrYes};
     form->JLabel4Click();
     EXPECT_EQ(printedDocuments, 1) << "no printer: nothing";
-    EXPECT_EQ(dialogs->Messages.size(), 2u) << "nothing shown after the question";
+    ASSERT_EQ(dialogs->Messages.size(), 3u);
+    EXPECT_EQ(dialogs->Messages[1].Text, PrintQuestion());
+    EXPECT_EQ(dialogs->Messages[2].Text, QStringLiteral("Aucune imprimante n'est install\u00E9e."));
+    EXPECT_EQ(dialogs->Messages[2].Type, TMsgDlgType::mtInformation);
+    EXPECT_EQ(dialogs->Messages[2].Buttons, mbOK);
     EXPECT_TRUE(dialogs->Errors.empty());
+
+    // Non: nothing, whether or not a printer is installed.
+    dialogs->Answers = {mrNo};
+    form->JLabel4Click();
+    EXPECT_EQ(dialogs->Messages.size(), 4u);
+    EXPECT_EQ(printedDocuments, 1);
 }
 
 class SaveTest : public WindowTest {
@@ -427,6 +443,69 @@ TEST_F(WindowTest, TheRealMessageDialogs) {
         CreateMessageDialog(form.get(), QuitQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo);
     WhenModalShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
     EXPECT_EQ(ExecCentered(form.get(), *again), mrYes);
+}
+
+// Imprimer with the real CUPS client and the real message dialogs, the client pointed at a
+// scheduler of the test's own that has no queue. The client keeps the server it first reached
+// for the whole process, so the command runs in a child process of this program that sees only
+// that scheduler.
+TEST_F(WindowTest, ImprimerWithNoPrinterInstalledSaysSo) {
+    if (!std::getenv("TRACINOR_NO_PRINTER_CHILD")) {
+        const std::string script =
+            std::string(TRACINOR_SOURCE_DIR) + "/tests/support/empty_print_server.sh";
+        const std::string server = (folder / "cups").string();
+        const test_support::ProgramResult started = test_support::RunProgram(
+            "bash '" + script + "' start '" + server + "'", test_support::Errors::Joined);
+        ASSERT_EQ(started.status, 0) << started.output;
+        const std::string socket = started.output.substr(0, started.output.find('\n'));
+        const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+        const test_support::ProgramResult child = test_support::RunProgram(
+            "TRACINOR_NO_PRINTER_CHILD=1 CUPS_SERVER='" + socket + "' timeout 120 " +
+                fs::read_symlink("/proc/self/exe").string() +
+                " --gtest_filter=" + test.test_suite_name() + "." + test.name(),
+            test_support::Errors::Joined);
+        test_support::RunProgram("bash '" + script + "' stop '" + server + "'");
+        EXPECT_EQ(child.status, 0) << child.output;
+        EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+        return;
+    }
+
+    ASSERT_TRUE(QPrinterInfo::availablePrinters().isEmpty()) << "the server has a queue";
+    ASSERT_TRUE(QPrinterInfo::defaultPrinter().isNull());
+    form->PrintDevice = [](const QString& title) { return DefaultPrintDevice(title); };
+    form->SetDialogs(std::make_unique<TQtDialogs>());
+    ShowActive();
+    form->SetCurrentPage(2);
+    struct Shown {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;
+        int offCentre = -1;
+    };
+    std::vector<Shown> shown;
+    // Each dialog noted, then answered with Return (Oui for the question, OK for the message).
+    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return;
+        Shown s{box->windowTitle(), box->text(), box->icon(), {}, 0};
+        for (QAbstractButton* button : box->buttons())
+            s.buttons << button->text();
+        s.offCentre =
+            (box->frameGeometry().center() - form->frameGeometry().center()).manhattanLength();
+        shown.push_back(s);
+        WhenModalShown(answer);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    WhenModalShown(answer);
+    form->JLabel4Click();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, PrintQuestion());
+    EXPECT_EQ(shown[1].text, QStringLiteral("Aucune imprimante n'est install\u00E9e."));
+    EXPECT_EQ(shown[1].title, QStringLiteral("Information"));
+    EXPECT_EQ(shown[1].icon, QMessageBox::Information);
+    EXPECT_EQ(shown[1].buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_LE(shown[1].offCentre, 2) << "centred on the main window";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(WindowTest, EscapeToTheRealQuitQuestionKeepsTheProgram) {
