@@ -16,6 +16,9 @@
 #                     over "A propos" and away again
 #   dragged           the window's geometry after a drag to 5 pixels from the screen's left edge
 #   help, help.png    the geometry of the help window that F1 opened, and the screen
+#   noprinter         after "Imprimer" and Oui, with the program's CUPS client pointed at a
+#   noprinter.png     scheduler that has no queue: the window's and the message's geometries
+#                     ("X Y WIDTH HEIGHT" each, one a line) and the screen with the message
 #   waits             a line for each step whose awaited picture did not come in time
 #
 # The steps come in this order so that each screenshot shows its own step's result whatever the
@@ -42,12 +45,19 @@ done
 
 xvfb=
 window_program=
+print_server=
 stop() {
   [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
   [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
+  [[ -z $print_server ]] || bash "$(dirname "$0")/../support/empty_print_server.sh" stop "$print_server"
   wait 2>/dev/null || true
 }
 trap stop EXIT
+
+# The program's print server: one with no print queue, so that no printer is installed.
+print_server=$out/cups
+cups_server=$(bash "$(dirname "$0")/../support/empty_print_server.sh" start "$print_server") ||
+  fail "no print server without queues"
 
 # Xvfb takes the first free display number and writes it on descriptor 3 once it takes clients.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
@@ -61,7 +71,7 @@ done
 export DISPLAY=":$(cat "$out/display")"
 
 unset QT_QPA_PLATFORM # the window tests' offscreen platform is not this one
-(cd / && exec "$program") 2>"$out/program.log" &
+(cd / && CUPS_SERVER=$cups_server exec "$program") 2>"$out/program.log" &
 window_program=$!
 # The first visible window of a title, or nothing.
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
@@ -179,3 +189,22 @@ else
   : >"$out/help"
   import -window root "$out/help.png"
 fi
+
+# Imprimer with no printer installed: the help window moved out of the way, a click on the
+# sidebar's "Imprimer" (the dictionary's page is shown), Return for the question's default, Oui.
+[[ -z $help ]] || xdotool windowmove "$help" 1024 768
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 60)) $((Y + 284)) click 1
+dialog_shown() { dialog=$(window_named "$1") && [[ -n $dialog ]]; }
+wait_until "noprinter: the print question" dialog_shown Confirmation
+if [[ -n $dialog ]]; then
+  xdotool windowfocus --sync "$dialog" key Return
+  dialog=
+  wait_until "noprinter: the message" dialog_shown Information
+fi
+echo "$X $Y $WIDTH $HEIGHT" >"$out/noprinter"
+if [[ -n $dialog ]]; then
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  echo "$X $Y $WIDTH $HEIGHT" >>"$out/noprinter"
+fi
+import -window root "$out/noprinter.png"

@@ -159,4 +159,24 @@ TEST_F(Screen, ClickingDictionnaireAndMovingAwayLeavesItRed) {
     EXPECT_TRUE(Near(At(shot, 152 + 20, 16 + 28), kMaroon)) << "the dictionary's title label";
 }
 
+// With no print queue on the program's print server, "Imprimer" and Oui bring the information
+// message, centred on the main window, with its text beside the icon.
+TEST_F(Screen, ImprimerWithNoPrinterShowsTheMessageCentredOnTheWindow) {
+    std::istringstream geometry(ReadFile(folder_ / "noprinter"));
+    int wx = 0, wy = 0, ww = 0, wh = 0, dx = 0, dy = 0, dw = 0, dh = 0;
+    ASSERT_TRUE(geometry >> wx >> wy >> ww >> wh) << "no screen session";
+    ASSERT_TRUE(geometry >> dx >> dy >> dw >> dh) << "no \"Information\" window after Oui";
+    EXPECT_LE(std::abs((2 * dx + dw) - (2 * wx + ww)), 4) << "centred across";
+    EXPECT_LE(std::abs((2 * dy + dh) - (2 * wy + wh)), 4) << "centred down";
+    // A message of one line: wider than high, well inside the window.
+    EXPECT_GT(dw, 2 * dh);
+    EXPECT_LT(dw, ww / 2);
+    const QImage shot = Shot("noprinter.png");
+    int dark = 0;
+    for (int y = dy; y < dy + dh / 2; ++y)
+        for (int x = dx + dw / 5; x < dx + dw; ++x)
+            dark += Near(QColor(shot.pixel(x, y)), kBlack, 100);
+    EXPECT_GT(dark, 100) << "the message's text";
+}
+
 } // namespace
