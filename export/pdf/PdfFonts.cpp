@@ -108,10 +108,10 @@ int Thousandths(int designUnits, int unitsPerEm) {
     return static_cast<int>(Round(static_cast<double>(designUnits) * 1000.0 / unitsPerEm));
 }
 
-// A PDF reader uses StemV only to imitate the stems of a face it substitutes. The face gives no
-// stem width of its own (that would need its outlines' hinting), so the width comes from the
-// weight by the estimate that fits the common text faces: about 88 thousandths for regular
-// (400), 166 for bold (700).
+// A PDF reader uses StemV only to imitate the stems of a face it substitutes. The font tables
+// hold no stem width (it would have to be measured on the outlines), so it is estimated from the
+// OS/2 weight class by a common rule of thumb, 50 + (weight / 65)^2 thousandths of an em: 88 for
+// a regular face (400), 166 for a bold one (700).
 int StemVOfWeight(int weightClass) {
     const double ratio = static_cast<double>(weightClass) / 65.0;
     return static_cast<int>(Round(50.0 + ratio * ratio));
