@@ -3,7 +3,7 @@
 # undefined-behaviour sanitizers, and runs every test of the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh test
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build-release
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRACINOR_SANITIZE=ON -DTRACINOR_BUILD_BENCH=OFF
