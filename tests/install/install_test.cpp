@@ -154,7 +154,8 @@ TEST(InstalledTree, TheCommandsManualPageDescribesEveryOptionOfItsUsage) {
     const std::string page = RunProgram("groff -man -Tutf8 -P-cbou " +
                                         Quoted(Prefix() / "share/man/man1/tracinor-export.1"))
                                  .output;
-    const std::string usage = RunProgram(Quoted(TRACINOR_EXPORT_EXE), Errors::Joined).output;
+    const std::string usage =
+        RunProgram(Quoted(TRACINOR_EXPORT_EXE) + " --help", Errors::Joined).output;
     const std::regex option("--[a-z]+");
     int options = 0;
     for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
