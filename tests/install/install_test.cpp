@@ -122,8 +122,9 @@ TEST(InstalledTree, TheDesktopEntryValidatesAndStartsTheProgramWithItsIcon) {
 
 TEST(InstalledTree, TheMetadataValidatesAndNamesTheDesktopEntry) {
     const fs::path metainfo = Prefix() / "share/metainfo" / (kAppId + ".metainfo.xml");
+    // The whole tree: the metadata and the desktop entry it names.
     const auto check =
-        RunProgram("appstreamcli validate --no-net " + Quoted(metainfo), Errors::Joined);
+        RunProgram("appstreamcli validate-tree --no-net " + Quoted(Prefix()), Errors::Joined);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output.find("W:"), std::string::npos) << check.output;
     EXPECT_EQ(check.output.find("E:"), std::string::npos) << check.output;
@@ -132,6 +133,7 @@ TEST(InstalledTree, TheMetadataValidatesAndNamesTheDesktopEntry) {
     EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
               std::string::npos);
     EXPECT_NE(text.find("<caption>"), std::string::npos) << "screenshots described";
+    EXPECT_NE(check.output.find(kAppId + ".metainfo.xml"), std::string::npos) << check.output;
 }
 
 class ManualPage : public ::testing::TestWithParam<std::string> {};
