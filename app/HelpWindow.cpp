@@ -30,7 +30,13 @@ const ContextTopic kContextTopics[] = {
 } // namespace
 
 QString HelpFolderOf(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("help"));
+    const QDir program(programFolder);
+    const QString beside = program.filePath(QStringLiteral("help"));
+    if (QFileInfo(beside).isDir()) return beside;
+    const QString installed =
+        QDir::cleanPath(program.filePath(QStringLiteral(TRACINOR_HELP_FROM_PROGRAM)));
+    if (QFileInfo(installed).isDir()) return installed;
+    return beside;
 }
 
 QString THelpWindow::TopicOfContext(int context) {

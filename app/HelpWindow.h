@@ -45,7 +45,10 @@ private:
     bool placed_ = false;
 };
 
-// The help folder beside a program: `programFolder`/help.
+// The help folder of the program in `programFolder`: help/ beside it, as in the build tree, or
+// else the installed one, share/tracinor/help beside the bin folder of the program's prefix
+// (found relative to the program, so a moved prefix keeps its help). When neither is there, the
+// one beside the program, which the help window reports missing.
 QString HelpFolderOf(const QString& programFolder);
 
 } // namespace tracinor

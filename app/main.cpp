@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracinor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TRACINOR_APP_ID));
     QApplication::setApplicationDisplayName(QString::fromLatin1(tracinor::kApplicationTitle));
 
     // Qt's own dialogs (file dialog buttons, folder names) in French where Qt's French translation

@@ -2,6 +2,7 @@
 // files.
 //
 //   draw_pictures OUTPUT_FOLDER
+//   draw_pictures --icon SIZE FILE    the desktop icon at SIZE pixels, a PNG with transparency
 //
 // One function per picture; each returns its bitmap, and main writes every picture into the
 // folder. The output is committed to resources/ and compiled into the program, so this runs
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -429,28 +432,34 @@ Bitmap DrawAboutWatermark() {
     return picture;
 }
 
+// The trace of the program's icon, on its 32-pixel grid.
+const std::vector<Point> kIconTrace = {{3, 19},  {8, 19},  {10, 16}, {12, 19}, {14, 19},
+                                       {15, 21}, {17, 6},  {19, 25}, {21, 19}, {24, 19},
+                                       {26, 15}, {28, 19}, {29, 19}};
+
 // The program's icon: a white ECG trace on a maroon rounded square.
 Bitmap DrawIcon() {
     Bitmap picture(32, 32);
     Paint(picture, RoundedRect(32, 32, 0, 0, 32, 32, 6, 15), kMaroon);
     Coverage trace(32, 32);
-    AddPolyline(trace,
-                {{3, 19},
-                 {8, 19},
-                 {10, 16},
-                 {12, 19},
-                 {14, 19},
-                 {15, 21},
-                 {17, 6},
-                 {19, 25},
-                 {21, 19},
-                 {24, 19},
-                 {26, 15},
-                 {28, 19},
-                 {29, 19}},
-                2.0);
+    AddPolyline(trace, kIconTrace, 2.0);
     Paint(picture, trace, kWhite);
     return picture;
+}
+
+// The icon at `size` pixels for the desktop's menus: the same drawing scaled, the corners
+// outside the rounded square transparent. Returns the colours and, apart, their opacity.
+std::pair<Bitmap, Coverage> DrawDesktopIcon(int size) {
+    const double scale = size / 32.0;
+    Bitmap picture(size, size);
+    Fill(picture, kMaroon);
+    std::vector<Point> points;
+    for (const Point& point : kIconTrace)
+        points.push_back({point.x * scale, point.y * scale});
+    Coverage trace(size, size);
+    AddPolyline(trace, points, 2.0 * scale);
+    Paint(picture, trace, kWhite);
+    return {picture, RoundedRect(size, size, 0, 0, size, size, 6 * scale, 15)};
 }
 
 uint32_t BigEndian(uint32_t value) {
@@ -458,13 +467,22 @@ uint32_t BigEndian(uint32_t value) {
            (value >> 24);
 }
 
-// A PNG file of the bitmap: 8-bit RGB, no interlace, filter 0 on every row, zlib at level 9.
-std::vector<uint8_t> EncodePng(const Bitmap& picture) {
+// A PNG file of the bitmap: 8-bit RGB, or RGB and alpha when `opacity` is given, no interlace,
+// filter 0 on every row, zlib at level 9.
+std::vector<uint8_t> EncodePng(const Bitmap& picture, const Coverage* opacity = nullptr) {
     std::vector<uint8_t> raw;
     for (int y = 0; y < picture.height; ++y) {
         raw.push_back(0);
         const uint8_t* row = picture.Pixel(0, y);
-        raw.insert(raw.end(), row, row + static_cast<size_t>(picture.width) * 3);
+        if (!opacity) {
+            raw.insert(raw.end(), row, row + static_cast<size_t>(picture.width) * 3);
+            continue;
+        }
+        for (int x = 0; x < picture.width; ++x) {
+            raw.insert(raw.end(), row + x * 3, row + x * 3 + 3);
+            const float a = opacity->values[static_cast<size_t>(y) * opacity->width + x];
+            raw.push_back(static_cast<uint8_t>(std::lround(a * 255)));
+        }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
@@ -491,8 +509,8 @@ std::vector<uint8_t> EncodePng(const Bitmap& picture) {
     const uint32_t h = BigEndian(static_cast<uint32_t>(picture.height));
     std::copy_n(reinterpret_cast<const uint8_t*>(&w), 4, header.begin());
     std::copy_n(reinterpret_cast<const uint8_t*>(&h), 4, header.begin() + 4);
-    header[8] = 8; // bit depth
-    header[9] = 2; // RGB
+    header[8] = 8;               // bit depth
+    header[9] = opacity ? 6 : 2; // RGB and alpha, or RGB
     chunk("IHDR", header);
     chunk("IDAT", packed);
     chunk("IEND", {});
@@ -519,8 +537,27 @@ void WriteJpeg(const std::string& folder, const std::string& name, const Bitmap&
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--icon") {
+        const int size = std::atoi(argv[2]);
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "draw_pictures: an icon size is 16 to 1024 pixels\n");
+            return 2;
+        }
+        try {
+            const auto [picture, opacity] = DrawDesktopIcon(size);
+            const std::vector<uint8_t> bytes = EncodePng(picture, &opacity);
+            tracinor::OutputFile out(argv[3]);
+            out.Write(bytes.data(), bytes.size());
+            out.Commit();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "draw_pictures: %s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "Usage: draw_pictures OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "Usage: draw_pictures OUTPUT_FOLDER\n"
+                             "       draw_pictures --icon SIZE FILE\n");
         return 2;
     }
     const std::string folder = argv[1];

@@ -1,25 +1,59 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building Tracinor, its tests and the readers the tests use
-# need. Safe to run again: it installs only what is missing. Needs root or sudo.
+# Installs the Debian packages Tracinor needs. Safe to run again: it installs only what is
+# missing. Needs root or sudo.
+#
+#   setup.sh run     what building Tracinor and running the window and tracinor-export need
+#   setup.sh test    that, and the readers, tools and servers of the tests and benchmarks
+#
+# Without an argument it does what `test` does.
 set -euo pipefail
 
-packages=(
-  # build
-  build-essential cmake ninja-build pkg-config clang-format
-  # platform layer: fonts, pictures
-  fontconfig libfontconfig-dev libfreetype-dev libjpeg62-turbo-dev zlib1g-dev fonts-liberation2 fonts-dejavu-core fonts-urw-base35
-  # the window
-  qt6-base-dev
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev python3 locales
-  # readers and tools the tests compare with
-  qpdf poppler-utils ghostscript ncompress libxml2-utils libreoffice-calc libreoffice-writer chromium
-  gnumeric python3-xlrd
-  # the window and printing under test: a virtual display and a PDF printer queue
-  xvfb xauth xdotool imagemagick cups cups-client printer-driver-cups-pdf
-  # French texts of the dialogs Qt supplies (file dialog buttons)
-  qt6-translations-l10n
+purpose=${1:-test}
+case $purpose in
+  run | test) ;;
+  *)
+    echo "setup: unknown purpose '$purpose' (run or test)" >&2
+    exit 2
+    ;;
+esac
+
+# Building and running.
+run_packages=(
+  build-essential cmake ninja-build pkg-config # the build
+  clang-format                                 # the sources' format
+  fontconfig libfontconfig-dev libfreetype-dev # font lookup and metrics
+  libjpeg62-turbo-dev                          # the JPEG pictures
+  zlib1g-dev                                   # the PNG pictures draw_pictures writes
+  fonts-liberation2 fonts-dejavu-core          # the faces the layout measures with
+  qt6-base-dev                                 # the window
+  qt6-translations-l10n                        # French texts of Qt's own dialogs
+  cups-client                                  # printing on the system's printer
 )
+
+# The tests and benchmarks.
+test_packages=(
+  googletest libgtest-dev libgmock-dev # the tests
+  libbenchmark-dev                     # the benchmarks
+  python3                              # its csv module reads the CSV files back
+  locales                              # French regional settings
+  fonts-urw-base35                     # a Type 1 face, which the font layer refuses
+  qpdf poppler-utils ghostscript       # PDF readers
+  ncompress                            # compress, the LZW benchmark's yardstick
+  libxml2-utils                        # xmllint
+  libreoffice-calc libreoffice-writer  # Excel, RTF and Word readers
+  gnumeric python3-xlrd                # two more Excel readers: ssconvert and xlrd
+  chromium                             # the HTML reader
+  xvfb xauth xdotool imagemagick       # the window on a virtual display
+  cups printer-driver-cups-pdf         # a print queue that prints to PDF
+  desktop-file-utils                   # desktop-file-validate
+  appstream                            # appstreamcli validate
+  groff-base                           # the manual pages checked with groff
+  dpkg-dev file                        # the Debian package: dpkg-shlibdeps, dpkg-deb
+  bash-completion                      # the completion loader
+)
+
+packages=("${run_packages[@]}")
+if [ "$purpose" = test ]; then packages+=("${test_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -37,7 +71,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # French regional settings for the tests that read them from the environment.
-if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
   as_root sed -i 's/^# *\(fr_FR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen || echo 'fr_FR.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen >/dev/null

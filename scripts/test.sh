@@ -3,10 +3,11 @@
 # undefined-behaviour sanitizers, and runs every test of the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh test
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build-release
-cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRACINOR_SANITIZE=ON -DTRACINOR_BUILD_BENCH=OFF
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRACINOR_SANITIZE=ON -DTRACINOR_BUILD_BENCH=OFF \
+  -DTRACINOR_PACKAGE_BUILD="$PWD/build-release"
 cmake --build build-tests
 ./scripts/print-queue.sh
 ctest --test-dir build-tests --output-on-failure -j "$(nproc)"

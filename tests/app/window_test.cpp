@@ -403,6 +403,22 @@ TEST_F(WindowTest, AideOpensTheIndexFromTheProgramFolderWhateverTheCurrentFolder
     EXPECT_EQ(dialogs->Asked(), 0u);
 }
 
+TEST_F(WindowTest, AnInstalledProgramOpensTheHelpOfItsPrefix) {
+    // prefix/bin/tracinor and prefix/share/tracinor/help, under a prefix that was moved.
+    const fs::path prefix = folder / "moved" / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/tracinor");
+    fs::rename(fs::path(ProgramFolderWithHelp(folder).toStdString()) / "help",
+               prefix / "share/tracinor/help");
+    form->ProgramFolder = QString::fromStdString((prefix / "bin").string());
+    EXPECT_EQ(fs::path(HelpFolderOf(form->ProgramFolder).toStdString()),
+              prefix / "share/tracinor/help");
+    form->JLabel6Click();
+    ASSERT_NE(form->HelpWindow(), nullptr);
+    EXPECT_EQ(form->HelpWindow()->CurrentPage(), QStringLiteral("index.html"));
+    EXPECT_TRUE(form->HelpWindow()->ShownText().contains(QStringLiteral("Aide de TRACINOR")));
+}
+
 TEST_F(WindowTest, F1AnywhereOpensTheMainTopicOfContext0) {
     form->ProgramFolder = ProgramFolderWithHelp(folder);
     ShowActive();

@@ -1,0 +1,305 @@
+// The installed tree, as `cmake --install` lays it out under a prefix that was then moved, and
+// the Debian package of the build: their files, the checks of the desktop's own validators and
+// of groff, and the programs run from the installed tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/CaseNames.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
+
+namespace tracinor {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::CaseName;
+using test_support::Errors;
+using test_support::ReadBytes;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::TempFolder;
+
+const std::string kAppId = TRACINOR_APP_ID;
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+fs::path Prefix() {
+    return fs::path(std::getenv("TRACINOR_INSTALL_TREE")) / "prefix";
+}
+fs::path Package() {
+    return fs::path(std::getenv("TRACINOR_DEBIAN_PACKAGE")) / "tracinor.deb";
+}
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// Every file of the installed tree, relative to its prefix.
+std::set<std::string> ExpectedFiles() {
+    std::set<std::string> files = {
+        "bin/tracinor",
+        "bin/tracinor-export",
+        "share/applications/" + kAppId + ".desktop",
+        "share/metainfo/" + kAppId + ".metainfo.xml",
+        "share/man/man1/tracinor.1",
+        "share/man/man1/tracinor-export.1",
+        "share/bash-completion/completions/tracinor-export",
+    };
+    for (int size : kIconSizes)
+        files.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                     "/apps/" + kAppId + ".png");
+    for (const auto& page :
+         fs::directory_iterator(fs::path(TRACINOR_SOURCE_DIR) / "resources/help"))
+        files.insert("share/tracinor/help/" + page.path().filename().string());
+    return files;
+}
+
+TEST(InstalledTree, HoldsTheProgramsAndTheirFilesAndNothingElse) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(Prefix()))
+        if (!entry.is_directory()) found.insert(fs::relative(entry.path(), Prefix()).string());
+    EXPECT_EQ(found, ExpectedFiles());
+    for (const char* program : {"bin/tracinor", "bin/tracinor-export"})
+        EXPECT_EQ(access((Prefix() / program).c_str(), X_OK), 0) << program;
+}
+
+// Width, height and colour type of a PNG file, from its header.
+struct PngHeader {
+    uint32_t width = 0, height = 0;
+    int colourType = -1;
+};
+PngHeader ReadPngHeader(const fs::path& file) {
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    PngHeader header;
+    if (bytes.size() < 33 || std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR")
+        return header;
+    auto big = [&bytes](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+               uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    header.width = big(16);
+    header.height = big(20);
+    header.colourType = bytes[25];
+    return header;
+}
+
+TEST(InstalledTree, TheIconHasEverySizeOfTheMenusWithTransparentCorners) {
+    for (int size : kIconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path icon =
+            Prefix() / "share/icons/hicolor" / folder / "apps" / (kAppId + ".png");
+        const PngHeader header = ReadPngHeader(icon);
+        EXPECT_EQ(header.width, uint32_t(size)) << folder;
+        EXPECT_EQ(header.height, uint32_t(size)) << folder;
+        EXPECT_EQ(header.colourType, 6) << folder << ": RGB and alpha";
+        // A real reader: ImageMagick sees the size, a transparent corner and an opaque centre.
+        const std::string seen =
+            RunProgram("convert " + Quoted(icon) +
+                       " -format '%w %h %[fx:p{0,0}.a] %[fx:p{w/2,h/2}.a]' info:")
+                .output;
+        EXPECT_EQ(seen, std::to_string(size) + " " + std::to_string(size) + " 0 1") << folder;
+    }
+}
+
+TEST(InstalledTree, TheDesktopEntryValidatesAndStartsTheProgramWithItsIcon) {
+    const fs::path entry = Prefix() / "share/applications" / (kAppId + ".desktop");
+    const auto check = RunProgram("desktop-file-validate " + Quoted(entry), Errors::Joined);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.output, "") << "no error, warning or hint";
+    const std::string text = ReadFile(entry);
+    for (const std::string& line : std::vector<std::string>{
+             "Type=Application", "Name=Tracinor", "Exec=tracinor", "Icon=" + kAppId,
+             "Categories=Science;MedicalSoftware;",
+             "Comment=Valeurs normales de l'électrocardiogramme et dictionnaire des termes de "
+             "l'ECG"})
+        EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
+}
+
+TEST(InstalledTree, TheMetadataValidatesAndNamesTheDesktopEntry) {
+    const fs::path metainfo = Prefix() / "share/metainfo" / (kAppId + ".metainfo.xml");
+    // The whole tree: the metadata and the desktop entry it names.
+    const auto check =
+        RunProgram("appstreamcli validate-tree --no-net " + Quoted(Prefix()), Errors::Joined);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output.find("W:"), std::string::npos) << check.output;
+    EXPECT_EQ(check.output.find("E:"), std::string::npos) << check.output;
+    const std::string text = ReadFile(metainfo);
+    EXPECT_NE(text.find("<id>" + kAppId + "</id>"), std::string::npos);
+    EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
+              std::string::npos);
+    EXPECT_NE(text.find("<caption>"), std::string::npos) << "screenshots described";
+    EXPECT_NE(check.output.find(kAppId + ".metainfo.xml"), std::string::npos) << check.output;
+}
+
+class ManualPage : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ManualPage, GroffFindsNothingToWarnAbout) {
+    const fs::path page = Prefix() / "share/man/man1" / (GetParam() + ".1");
+    const auto check = RunProgram("groff -ww -z -man " + Quoted(page), Errors::Joined);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.output, "");
+    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS",
+                                "FILES", "EXAMPLES", "SEE ALSO"})
+        EXPECT_NE(ReadFile(page).find(std::string("\n.SH ") + section + "\n"), std::string::npos)
+            << section;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("tracinor", "tracinor-export"),
+                         [](const auto& info) { return CaseName(info.param); });
+
+TEST(InstalledTree, TheCommandsManualPageDescribesEveryOptionOfItsUsage) {
+    const std::string page = RunProgram("groff -man -Tutf8 -P-cbou " +
+                                        Quoted(Prefix() / "share/man/man1/tracinor-export.1"))
+                                 .output;
+    const std::string usage =
+        RunProgram(Quoted(TRACINOR_EXPORT_EXE) + " --help", Errors::Joined).output;
+    const std::regex option("--[a-z]+");
+    int options = 0;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
+         it != std::sregex_iterator(); ++it, ++options)
+        EXPECT_NE(page.find(it->str()), std::string::npos) << it->str();
+    EXPECT_GE(options, 3) << usage;
+    for (const char* table : {"deflexions", "intervalles", "indices", "dictionnaire"})
+        EXPECT_NE(page.find(table), std::string::npos) << table;
+}
+
+// A saved file with its creation date and time masked (PDF and XML carry them).
+std::string WithoutDates(const fs::path& file) {
+    std::string text = ReadFile(file);
+    static const std::regex dates(
+        "/CreationDate \\([^)]*\\)|<Date>[^<]*</Date>|<Time>[^<]*</Time>");
+    return std::regex_replace(text, dates, "DATE");
+}
+
+// Both run from a folder of their own and save into its "out", so that the HTML pages, which
+// carry the path they were saved to, are alike.
+TEST(InstalledTree, TheInstalledCommandSavesWhatTheBuiltOneSaves) {
+    TempFolder folder;
+    const fs::path installed = folder.Path() / "installed", built = folder.Path() / "built";
+    for (const fs::path& run : {installed, built})
+        fs::create_directories(run / "out");
+    const auto run = RunProgram("cd " + Quoted(installed) + " && " +
+                                Quoted(Prefix() / "bin/tracinor-export") + " --all out");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(
+        RunProgram("cd " + Quoted(built) + " && " + Quoted(TRACINOR_EXPORT_EXE) + " --all out")
+            .status,
+        0);
+    std::set<std::string> names;
+    for (const auto& file : fs::directory_iterator(built / "out")) {
+        const std::string name = file.path().filename().string();
+        names.insert(name);
+        ASSERT_TRUE(fs::exists(installed / "out" / name)) << name;
+        EXPECT_TRUE(WithoutDates(installed / "out" / name) == WithoutDates(file.path())) << name;
+    }
+    EXPECT_EQ(names.size(), 30u) << "29 saves and the picture of the HTML pages";
+    EXPECT_EQ(std::distance(fs::directory_iterator(installed / "out"), fs::directory_iterator()),
+              static_cast<long>(names.size()));
+}
+
+TEST(InstalledTree, TheInstalledWindowOpensItsHelpFromThePrefix) {
+    TempFolder folder;
+    const auto run = RunProgram(
+        "bash " + Quoted(fs::path(TRACINOR_SOURCE_DIR) / "tests/install/installed_help.sh") + " " +
+            Quoted(Prefix() / "bin/tracinor") + " " + Quoted(folder.Path()),
+        Errors::Joined);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+struct Completion {
+    std::string what;
+    std::string words; // the command line, the word being completed last (maybe empty)
+    std::string expected;
+};
+
+class BashCompletion : public ::testing::TestWithParam<Completion> {};
+
+// bash-completion loads the completion from the prefix's data folder, as it does from /usr.
+TEST_P(BashCompletion, OffersWhatTheCommandTakesThere) {
+    const fs::path loader = "/usr/share/bash-completion/bash_completion";
+    ASSERT_TRUE(fs::exists(loader)) << "scripts/setup.sh installs bash-completion";
+    TempFolder folder;
+    const fs::path script = folder.Path() / "complete.sh";
+    test_support::WriteFile(script, "source " + Quoted(loader) +
+                                        "\n"
+                                        "__load_completion tracinor-export || exit 1\n"
+                                        "spec=$(complete -p tracinor-export) || exit 1\n"
+                                        "function=${spec#*-F }\n"
+                                        "COMP_WORDS=(" +
+                                        GetParam().words +
+                                        ")\n"
+                                        "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                                        "${function%% *}\n"
+                                        "echo \"${COMPREPLY[*]}\"\n");
+    const auto run = RunProgram("cd /tmp && env XDG_DATA_DIRS=" + Quoted(Prefix() / "share") +
+                                    " HOME=/nonexistent bash --norc " + Quoted(script),
+                                Errors::Joined);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, GetParam().expected + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BashCompletion,
+    ::testing::Values(
+        Completion{"a first word", "tracinor-export ''",
+                   "1 2 3 4 deflexions intervalles indices dictionnaire --list --all --trace "
+                   "--help"},
+        Completion{"an option", "tracinor-export --", "--list --all --trace --help"},
+        Completion{"a table key", "tracinor-export d", "deflexions dictionnaire"},
+        Completion{"the formats of a table", "tracinor-export 2 ''",
+                   "csv doc htm pdf rtf txt xls xml"},
+        Completion{"the formats of the dictionary", "tracinor-export dictionnaire ''",
+                   "doc htm pdf rtf txt"},
+        Completion{"a format", "tracinor-export indices x", "xls xml"},
+        Completion{"the table to trace", "tracinor-export --trace in", "intervalles indices"},
+        Completion{"the folder of all saves", "tracinor-export --all /tm", "/tmp"},
+        Completion{"nothing after list", "tracinor-export --list ''", ""}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// The package's files: the installed tree under /usr.
+TEST(DebianPackage, HoldsTheInstalledTreeUnderUsr) {
+    const auto list = RunProgram("dpkg-deb -c " + Quoted(Package()));
+    ASSERT_EQ(list.status, 0);
+    std::set<std::string> files;
+    std::istringstream lines(list.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == 'd') continue;
+        const std::string path = line.substr(line.find("./"));
+        files.insert(path.substr(2));
+        if (path.rfind("./usr/bin/", 0) == 0)
+            EXPECT_EQ(line.substr(0, 10), "-rwxr-xr-x") << path;
+        else
+            EXPECT_EQ(line.substr(0, 10), "-rw-r--r--") << path;
+    }
+    std::set<std::string> expected;
+    for (const std::string& file : ExpectedFiles())
+        expected.insert("usr/" + file);
+    EXPECT_EQ(files, expected);
+}
+
+TEST(DebianPackage, DependsOnTheLibrariesItLinksAndWhatItNeedsAtRunTime) {
+    const auto field = [](const std::string& name) {
+        return RunProgram("dpkg-deb -f " + Quoted(Package()) + " " + name).output;
+    };
+    EXPECT_EQ(field("Package"), "tracinor\n");
+    EXPECT_EQ(field("Architecture"), RunProgram("dpkg --print-architecture").output);
+    const std::string depends = field("Depends");
+    std::set<std::string> names;
+    static const std::regex name("(^|, )([a-z0-9.+-]+)");
+    for (auto it = std::sregex_iterator(depends.begin(), depends.end(), name);
+         it != std::sregex_iterator(); ++it)
+        names.insert((*it)[2]);
+    for (const char* package :
+         {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+          "libqt6printsupport6", "libfontconfig1", "libfreetype6", "libjpeg62-turbo",
+          "fonts-liberation2", "qt6-qpa-plugins", "cups-client"})
+        EXPECT_EQ(names.count(package), 1u) << package << " in " << depends;
+}
+
+} // namespace
+} // namespace tracinor

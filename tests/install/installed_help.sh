@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Starts an installed window program on a virtual screen and opens its help with F1:
+#
+#   installed_help.sh PROGRAM FOLDER
+#
+# Exits 0 when the help window shows its main topic's blue links within 30 seconds (the pages
+# were found), and 1, saying what it saw, otherwise. The screen ends in FOLDER/help.png.
+set -euo pipefail
+program=$(realpath "$1")
+out=$2
+limit=30
+rm -rf "$out"
+mkdir -p "$out"
+fail() {
+  echo "installed help: $*" >&2
+  exit 1
+}
+
+xvfb=
+window_program=
+stop() {
+  [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
+  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap stop EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+xvfb=$!
+deadline=$((SECONDS + limit))
+until [[ -s $out/display ]]; do
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
+  ((SECONDS < deadline)) || fail "Xvfb gave no display number within $limit s"
+  sleep 0.1
+done
+export DISPLAY=":$(cat "$out/display")"
+unset QT_QPA_PLATFORM
+
+(cd / && exec "$program") 2>"$out/program.log" &
+window_program=$!
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
+# Waits until COMMAND succeeds, up to the limit, or fails with WHAT.
+wait_for() {
+  local what=$1 deadline=$((SECONDS + limit))
+  shift
+  until "$@"; do
+    kill -0 "$window_program" 2>/dev/null || fail "the program ended: $(cat "$out/program.log")"
+    ((SECONDS < deadline)) || fail "$what within $limit s"
+    sleep 0.1
+  done
+}
+main_shown() { window=$(window_named 'TRACINOR 1.0') && [[ -n $window ]]; }
+wait_for "no window" main_shown
+focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
+wait_for "the window was not activated" focused
+
+xdotool key F1
+help_shown() { help=$(window_named 'Aide de TRACINOR') && [[ -n $help ]]; }
+wait_for "no help window after F1" help_shown
+blue_links() {
+  import -window root "$out/help.png" 2>/dev/null &&
+    [[ $(convert "$out/help.png" -fuzz 16% -fill black +opaque '#0000FF' -fill white \
+      -opaque '#0000FF' -format '%[fx:maxima]' info: 2>/dev/null) == 1 ]]
+}
+wait_for "the help window showed no links of its main topic" blue_links
