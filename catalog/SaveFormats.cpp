@@ -63,11 +63,11 @@ const SaveFileType* FindFileType(const std::vector<SaveFileType>& types,
     return nullptr;
 }
 
-std::string SaveFileName(const std::string& name, const SaveFileType& type) {
+std::string SaveFileName(const std::string& name, const std::string& extension) {
     const size_t slash = name.find_last_of('/');
     const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
     if (last.find('.') != std::string::npos) return name;
-    return name + "." + type.Extension();
+    return name + "." + extension;
 }
 
 std::string SaveNameProblem(const std::string& name) {

@@ -26,10 +26,10 @@ const SaveFileType* FindFileType(const std::vector<SaveFileType>& types,
                                  const std::string& extension);
 
 // The file a save writes for the name the user chose, the same in the window and on the
-// command line: a name whose last part has no dot gets the type's extension ("notes" becomes
+// command line: a name whose last part has no dot gets the extension ("notes" becomes
 // "notes.csv"); a name whose last part has a dot is kept as it stands ("notes.", ".hidden",
 // "a.b"), which is the name the save dialog asked about before replacing a file.
-std::string SaveFileName(const std::string& name, const SaveFileType& type);
+std::string SaveFileName(const std::string& name, const std::string& extension);
 
 // Why a chosen name cannot be saved to, empty when it can: no name at all, a name that ends in
 // a slash or names a folder ("dir/", ".", "/", an existing folder), or a name of an existing

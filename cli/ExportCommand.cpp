@@ -221,7 +221,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const TableDescriptor& table = ParseTable(args[0]);
     const SaveFileType& type = ParseFormat(table, args[1]);
     if (std::string problem = SaveNameProblem(args[2]); !problem.empty()) throw UsageError{problem};
-    const std::string file = SaveFileName(args[2], type);
+    const std::string file = SaveFileName(args[2], type.Extension());
     TTableReports reports;
     Save(reports, table, type, file);
     out << Printable(file) << '\n';
