@@ -373,19 +373,26 @@ private:
                         first.family + " (Debian package " + first.package + ")");
     }
 
-    // fontconfig's best match for a family when it is a face of that very family.
-    Face* OpenFamily(const std::string& family, unsigned style) {
+    // fontconfig's best match for a family when it is a face of that very family; null when
+    // the family is not installed. The caller destroys the pattern.
+    static FcPattern* FamilyMatch(const std::string& family, unsigned style) {
         FcPatternHolder query(QueryPattern(family, style));
         FcResult result = FcResultNoMatch;
-        FcPatternHolder match(FcFontMatch(nullptr, query.p, &result));
-        if (!match.p) return nullptr;
+        FcPattern* match = FcFontMatch(nullptr, query.p, &result);
+        if (!match) return nullptr;
         const std::string utf8 = Utf8FromCp1252(family);
         FcChar8* name = nullptr;
-        for (int id = 0; FcPatternGetString(match.p, FC_FAMILY, id, &name) == FcResultMatch; ++id) {
+        for (int id = 0; FcPatternGetString(match, FC_FAMILY, id, &name) == FcResultMatch; ++id)
             if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(utf8.c_str())) == 0)
-                return Open(PatternString(match.p, FC_FILE), PatternInt(match.p, FC_INDEX, 0));
-        }
+                return match;
+        FcPatternDestroy(match);
         return nullptr;
+    }
+
+    Face* OpenFamily(const std::string& family, unsigned style) {
+        FcPatternHolder match(FamilyMatch(family, style));
+        if (!match.p) return nullptr;
+        return Open(PatternString(match.p, FC_FILE), PatternInt(match.p, FC_INDEX, 0));
     }
 
     // The face of a file, opened once for the process; null when it cannot be read or is not
@@ -507,27 +514,16 @@ private:
             families.push_back(std::move(f));
         }
 
-        // The names the documents ask for, when fontconfig maps them to a metric-compatible
-        // face: the matched family is one of the strongly bound aliases of the name.
-        for (const char* wanted : {"Arial", "Times New Roman", "Courier New"}) {
-            if (byLower.count(AsciiLower(wanted))) continue;
-            FcPatternHolder query(QueryPattern(wanted, 0));
-            FcResult result = FcResultNoMatch;
-            FcPatternHolder match(FcFontMatch(nullptr, query.p, &result));
-            if (!match.p) continue;
-            std::string matched = PatternString(match.p, FC_FAMILY);
-            bool substitute = false;
-            FcValue v;
-            FcValueBinding binding;
-            for (int id = 0; !substitute && FcPatternGetWithBinding(query.p, FC_FAMILY, id, &v,
-                                                                    &binding) == FcResultMatch;
-                 ++id) {
-                if (binding == FcValueBindingWeak || v.type != FcTypeString) continue;
-                substitute = FcStrCmpIgnoreCase(
-                                 v.u.s, reinterpret_cast<const FcChar8*>(matched.c_str())) == 0;
+        // The names the documents ask for, when one of their substitutes is installed, with the
+        // substitute's class.
+        for (const Substitution& substitution : kSubstitutions) {
+            if (byLower.count(AsciiLower(substitution.family))) continue;
+            for (const Substitute& substitute : substitution.substitutes) {
+                FcPatternHolder match(FamilyMatch(substitute.family, 0));
+                if (!match.p) continue;
+                families.push_back(FontFamily{substitution.family, MatchFamilyClass(match.p)});
+                break;
             }
-            if (!substitute) continue;
-            families.push_back(FontFamily{wanted, MatchFamilyClass(match.p)});
         }
 
         std::sort(families.begin(), families.end(), [](const FontFamily& a, const FontFamily& b) {

@@ -74,9 +74,8 @@ OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int co
 // character get the width of the face's missing glyph.
 std::array<int, 256> CharWidths1024(const std::string& face, unsigned style, int codePage);
 
-// The installed families, de-duplicated ignoring case, sorted ignoring case. The names of
-// metric-compatible substitutes that fontconfig knows ("Arial", "Times New Roman",
-// "Courier New") are listed too, under those names.
+// The installed families, de-duplicated ignoring case, sorted ignoring case. "Arial", "Times
+// New Roman" and "Courier New" are listed too when one of their substitutes is installed.
 std::vector<FontFamily> InstalledFamilies();
 
 // The file fontconfig resolved a face to (for diagnostics and tests).

@@ -128,18 +128,25 @@ TEST_F(SaveEdges, AFileThatMayNotBeWrittenIsRefused) {
 // The documents' family resolves to its metric-compatible face whatever fontconfig's aliases
 // say; with none installed the save fails naming the family and its package.
 TEST_F(SaveEdges, TheDocumentFontResolvesByItsOwnSubstitutes) {
-    const std::string reference = PathOf("reference.csv");
-    ASSERT_EQ(Export("2 csv " + reference).status, 0);
-
     std::string withoutAliases = ReadFile("/etc/fonts/fonts.conf");
     const size_t include = withoutAliases.find("<include ignore_missing=\"yes\">conf.d</include>");
     ASSERT_NE(include, std::string::npos);
     withoutAliases.erase(include, withoutAliases.find('\n', include) - include);
     WriteFile(PathOf("no-aliases.conf"), withoutAliases);
-    ProgramResult r =
-        Export("2 csv " + PathOf("plain.csv"), "FONTCONFIG_FILE=" + PathOf("no-aliases.conf"));
-    EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(ReadFile(PathOf("plain.csv")), ReadFile(reference));
+    // The same bytes as with fontconfig's aliases: the texts measured alike, the RTF font table
+    // naming Arial.
+    for (const char* format : {"csv", "rtf"}) {
+        SCOPED_TRACE(format);
+        const std::string reference = PathOf(std::string("reference.") + format);
+        const std::string plain = PathOf(std::string("plain.") + format);
+        ASSERT_EQ(Export(std::string("2 ") + format + " " + reference).status, 0);
+        ProgramResult r = Export(std::string("2 ") + format + " " + plain,
+                                 "FONTCONFIG_FILE=" + PathOf("no-aliases.conf"));
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(ReadFile(plain), ReadFile(reference));
+        fs::remove(plain);
+        fs::remove(reference);
+    }
 
     WriteFile(PathOf("dejavu.conf"),
               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
@@ -148,16 +155,16 @@ TEST_F(SaveEdges, TheDocumentFontResolvesByItsOwnSubstitutes) {
     for (const char* format : {"csv", "txt", "pdf", "htm"}) {
         SCOPED_TRACE(format);
         const std::string target = PathOf(std::string("missing.") + format);
-        r = Export(std::string("2 ") + format + " " + target,
-                   "FONTCONFIG_FILE=" + PathOf("dejavu.conf"));
+        ProgramResult r = Export(std::string("2 ") + format + " " + target,
+                                 "FONTCONFIG_FILE=" + PathOf("dejavu.conf"));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.errors, "tracinor-export: The font \"Arial\" is not installed, nor a font "
                             "of the same metrics: install Liberation Sans (Debian package "
                             "fonts-liberation2)\n");
         EXPECT_FALSE(fs::exists(target));
     }
-    EXPECT_EQ(folder_.Files(), (std::vector<std::string>{"cache", "dejavu.conf", "no-aliases.conf",
-                                                         "plain.csv", "reference.csv"}));
+    EXPECT_EQ(folder_.Files(),
+              (std::vector<std::string>{"cache", "dejavu.conf", "no-aliases.conf"}));
 }
 
 } // namespace
