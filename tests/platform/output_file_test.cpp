@@ -40,6 +40,19 @@ protected:
     test_support::TempFolder folder_;
 };
 
+// Runs `body` in a child process, as the unprivileged user when the tests run as the superuser
+// (whom permissions do not stop); the child's exit status.
+int InChild(const std::function<int()>& body, bool unprivileged = false) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
 TEST_F(OutputFileTest, CommitReplacesTheTarget) {
     const std::string path = PathOf("table.csv");
     WriteFile(path, "old contents");
@@ -109,15 +122,21 @@ TEST_F(OutputFileTest, UncreatableFileRaisesTheCreationError) {
 }
 
 TEST_F(OutputFileTest, ReadOnlyFolderRaisesTheCreationError) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
     fs::permissions(folder_, fs::perms(0555));
     const std::string path = PathOf("out.txt");
-    try {
-        OutputFile out(path);
-        ADD_FAILURE() << "created a file in a read-only folder";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.what(), "Cannot create file \"" + path + "\". Permission denied");
-    }
+    const int status = InChild(
+        [&] {
+            try {
+                OutputFile out(path);
+                return 1; // created a file in a read-only folder
+            } catch (const FileError& error) {
+                return error.what() == "Cannot create file \"" + path + "\". Permission denied" ? 0
+                                                                                                : 2;
+            }
+        },
+        true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(folder_.Files().empty());
 }
 
 TEST_F(OutputFileTest, FailedRenameKeepsWhatIsInTheWay) {
@@ -130,19 +149,6 @@ TEST_F(OutputFileTest, FailedRenameKeepsWhatIsInTheWay) {
     EXPECT_FALSE(out.Committed());
     EXPECT_EQ(ReadFile(path + "/inside.txt"), "mine");
     EXPECT_EQ(folder_.Files(), std::vector<std::string>{"report.htm"});
-}
-
-// Runs `body` in a child process, as the unprivileged user when the tests run as the superuser
-// (whom permissions do not stop); the child's exit status.
-int InChild(const std::function<int()>& body, bool unprivileged = false) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
 }
 
 TEST_F(OutputFileTest, TheTemporaryFileHasAShortNameOfItsOwn) {
