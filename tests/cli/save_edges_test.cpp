@@ -115,9 +115,19 @@ TEST_F(SaveEdges, AFileThatMayNotBeWrittenIsRefused) {
     const std::string path = PathOf("locked.csv");
     WriteFile(path, "old");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    const std::string as =
-        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
-    ProgramResult r = Export("1 csv " + path, as);
+    ProgramResult r;
+    if (geteuid() == 0) {
+        // A copy of the program the unprivileged user may run, wherever the build lies.
+        const tracinor::test_support::TempFolder program("-program");
+        fs::permissions(program.Path(), fs::perms(0755));
+        const fs::path copy = program / "tracinor-export";
+        fs::copy_file(kExport, copy);
+        r = RunProgram("setpriv --reuid=65534 --regid=65534 --clear-groups " + copy.string() +
+                           " 1 csv " + path,
+                       tracinor::test_support::Errors::Apart);
+    } else {
+        r = Export("1 csv " + path);
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.errors,
               "tracinor-export: Cannot create file \"" + path + "\". Permission denied\n");
