@@ -6,10 +6,12 @@
  *   fsync    an fsync of a regular file
  *   dirsync  an fsync of a folder
  *   rename   a rename
+ * A negative ERRNO raises the signal of that number instead, as if the user had sent it then.
  * Every other call goes through untouched. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,11 +32,16 @@ __attribute__((constructor)) static void read_fault(void) {
         fault_number = -1;
 }
 
-/* True when this call is the one to fail. */
+/* True when this call is the one to fail; the signal to raise is raised here. */
 static int fails(int call) {
     ++counts[call];
-    return fault_number > 0 && strcmp(fault_call, kNames[call]) == 0 &&
-           counts[call] == fault_number;
+    if (fault_number <= 0 || strcmp(fault_call, kNames[call]) != 0 || counts[call] != fault_number)
+        return 0;
+    if (fault_errno < 0) {
+        raise(-fault_errno);
+        return 0;
+    }
+    return 1;
 }
 
 static int file_type(int fd) {

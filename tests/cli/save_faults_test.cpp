@@ -120,6 +120,22 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheFilesWhole) {
     }
 }
 
+// A save ended by a signal in the middle of its writing leaves the old file and no temporary
+// file, and the command ends by that signal.
+TEST(SaveSignals, AnInterruptedSaveRemovesItsTemporaryFile) {
+    const tracinor::test_support::TempFolder folder;
+    const fs::path target = folder / "table.pdf";
+    for (const int signal : {2, 15, 1}) { // SIGINT, SIGTERM, SIGHUP
+        SCOPED_TRACE(signal);
+        WriteFile(target, "old");
+        const ProgramResult r = Save("pdf", target, "write 1 -" + std::to_string(signal));
+        EXPECT_EQ(r.status, 128 + signal) << "the shell's status of a command ended by it";
+        EXPECT_EQ(ReadFile(target), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
+                  1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SaveFaults,
                          ::testing::Values("csv", "doc", "htm", "pdf", "rtf", "txt", "xls", "xml"),
                          [](const auto& info) {
