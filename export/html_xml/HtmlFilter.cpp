@@ -34,7 +34,45 @@ std::string BareName(const std::string& path) {
 } // namespace
 
 std::string HtmlEscapeMarkup(const std::string& text) {
-    return ReplaceAll(ReplaceAll(ReplaceAll(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        // A browser reads a raw carriage return as a line feed; the three references keep
+        // the text as it was and its block on one line of the file.
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        // Control characters, and the bytes Windows-1252 leaves undefined (C1 controls to a
+        // browser), are errors in an HTML document: they are left out.
+        case 0x7F:
+        case 0x81:
+        case 0x8D:
+        case 0x8F:
+        case 0x90:
+        case 0x9D:
+            break;
+        default:
+            if (byte >= 0x20) out += c;
+        }
+    }
+    return out;
 }
 
 std::string HtmlEscapeText(const std::string& text) {
