@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 locales
+  # fuzz targets: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # readers and tools the tests compare with
   qpdf poppler-utils ghostscript ncompress libxml2-utils libreoffice-calc libreoffice-writer chromium
   # the window and printing under test: a virtual display and a PDF printer queue
