@@ -36,7 +36,8 @@ inline std::string CheckCsv(std::string_view file) {
             }
             i = end + 1;
             if (file.substr(i, 2) == "\r\n") break;
-            if (i >= file.size() || file[i] != ',') return "a field followed by neither , nor CR LF";
+            if (i >= file.size() || file[i] != ',')
+                return "a field followed by neither , nor CR LF";
             ++i;
         }
         i += 2;
@@ -93,7 +94,8 @@ inline std::string CheckXls(std::string_view file) {
         const size_t length = static_cast<size_t>(word(at + 2));
         if (at + 4 + length > file.size()) return "a record cut short";
         if (first && identifier != 0x0809) return "no beginning-of-file record first";
-        if (identifier == 0x0004 && (length < 8 || static_cast<uint8_t>(file[at + 11]) + 8u != length))
+        if (identifier == 0x0004 &&
+            (length < 8 || static_cast<uint8_t>(file[at + 11]) + 8u != length))
             return "a label whose length differs from its record's";
         first = false;
         last = identifier;
@@ -108,11 +110,11 @@ inline std::string CheckPdf(std::string_view file) {
     if (file.substr(0, 7) != "%PDF-1.") return "no %PDF header";
     const size_t startxref = file.rfind("startxref\r\n");
     if (startxref == std::string_view::npos) return "no startxref";
-    const size_t xref = std::strtoul(std::string(file.substr(startxref + 11, 20)).c_str(), nullptr, 10);
+    const size_t xref =
+        std::strtoul(std::string(file.substr(startxref + 11, 20)).c_str(), nullptr, 10);
     if (file.substr(xref, 6) != "xref\r\n") return "startxref does not point at xref";
     if (file.substr(file.size() - 7) != "%%EOF\r\n") return "no %%EOF at the end";
-    const size_t count =
-        std::strtoul(std::string(file.substr(xref + 8, 12)).c_str(), nullptr, 10);
+    const size_t count = std::strtoul(std::string(file.substr(xref + 8, 12)).c_str(), nullptr, 10);
     const size_t table = file.find("\r\n", xref + 6) + 2;
     if (file.substr(table, 20) != "0000000000 65535 f\r\n") return "no free entry 0";
     if (file.find("/Size " + std::to_string(count) + "\r\n", startxref - 200) ==
@@ -180,8 +182,8 @@ inline std::string CheckXmlData(std::string_view text) {
         const auto reference = Reference(text.substr(i + 1));
         if (!reference) return "a lone &";
         const std::string& name = reference->first;
-        bool known = name == "amp" || name == "lt" || name == "gt" || name == "apos" ||
-                     name == "quot";
+        bool known =
+            name == "amp" || name == "lt" || name == "gt" || name == "apos" || name == "quot";
         if (!known && name.size() > 1 && name[0] == '#' &&
             name.find_first_not_of("0123456789", 1) == std::string::npos && name.size() < 8) {
             const long code = std::atol(name.c_str() + 1);
@@ -265,7 +267,8 @@ inline std::string CheckXml(std::string_view file) {
             if (at == attrStart) return "an attribute without a name in <" + name + ">";
             while (at < file.size() && file[at] == ' ')
                 ++at;
-            if (at >= file.size() || file[at] != '=') return "an attribute without = in <" + name + ">";
+            if (at >= file.size() || file[at] != '=')
+                return "an attribute without = in <" + name + ">";
             ++at;
             while (at < file.size() && file[at] == ' ')
                 ++at;

@@ -187,17 +187,22 @@ inline std::optional<std::string> ReadXmlText(std::string_view escaped, std::str
             return std::nullopt;
         }
         const std::string& name = reference->first;
-        if (name == "amp") out += '&';
-        else if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "apos") out += '\'';
-        else if (name == "quot") out += '"';
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "apos")
+            out += '\'';
+        else if (name == "quot")
+            out += '"';
         else if (name.size() > 1 && name[0] == '#' &&
-                 name.find_first_not_of("0123456789", 1) == std::string::npos &&
-                 name.size() <= 4) {
+                 name.find_first_not_of("0123456789", 1) == std::string::npos && name.size() <= 4) {
             const int code = std::atoi(name.c_str() + 1);
             // Characters of XML 1.0 that stand for one Windows-1252 byte.
-            if (code != 9 && code != 10 && code != 13 && !UndefinedInCp1252(static_cast<uint8_t>(code))) {
+            if (code != 9 && code != 10 && code != 13 &&
+                !UndefinedInCp1252(static_cast<uint8_t>(code))) {
                 why = "reference &" + name + ";";
                 return std::nullopt;
             }
@@ -233,13 +238,20 @@ inline std::optional<std::string> ReadHtmlText(std::string_view escaped, bool bl
             return std::nullopt;
         }
         const std::string& name = reference->first;
-        if (name == "amp") out += '&';
-        else if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "nbsp" && blanksAsNbsp) out += ' ';
-        else if (name == "#9") out += '\t';
-        else if (name == "#10") out += '\n';
-        else if (name == "#13") out += '\r';
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "nbsp" && blanksAsNbsp)
+            out += ' ';
+        else if (name == "#9")
+            out += '\t';
+        else if (name == "#10")
+            out += '\n';
+        else if (name == "#13")
+            out += '\r';
         else {
             why = "reference &" + name + ";";
             return std::nullopt;
@@ -261,21 +273,36 @@ inline std::optional<std::pair<std::string, size_t>> ReadPdfString(std::string_v
             if (++i == text.size()) break;
             const char e = text[i];
             switch (e) {
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case '(': case ')': case '\\': out += e; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case '(':
+            case ')':
+            case '\\':
+                out += e;
+                break;
             case '\r':
                 if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
                 break;
-            case '\n': break;
+            case '\n':
+                break;
             default:
                 if (e >= '0' && e <= '7') {
                     int value = e - '0';
-                    for (int k = 0; k < 2 && i + 1 < text.size() && text[i + 1] >= '0' &&
-                                    text[i + 1] <= '7';
+                    for (int k = 0;
+                         k < 2 && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7';
                          ++k)
                         value = value * 8 + (text[++i] - '0');
                     out += static_cast<char>(value);
@@ -326,8 +353,10 @@ inline std::optional<std::string> ReadRtfText(std::string_view escaped, std::str
         while (end < escaped.size() && std::isalpha(static_cast<unsigned char>(escaped[end])))
             ++end;
         const std::string_view word = escaped.substr(i, end - i);
-        if (word == "line") out += '\n';
-        else if (word == "tab") out += '\t';
+        if (word == "line")
+            out += '\n';
+        else if (word == "tab")
+            out += '\t';
         else {
             why = "control word \\" + std::string(word);
             return std::nullopt;
