@@ -52,12 +52,36 @@ std::string ReadAll(const std::filesystem::path& path) {
 } // namespace
 
 // The HTML filter writes its picture into the current folder: the runs work in a folder of
-// their own.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::filesystem::path folder =
+// their own, and the inputs and corpus folders named relative to the starting folder are made
+// absolute first.
+static std::filesystem::path& WorkFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    for (int i = 0; i < *argc; ++i) {
+        const std::string argument = (*argv)[i];
+        arguments.push_back(i == 0 || argument.rfind('-', 0) == 0
+                                ? argument
+                                : std::filesystem::absolute(argument).string());
+    }
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    *argv = pointers.data();
+
+    WorkFolder() =
         std::filesystem::temp_directory_path() / ("tracinor-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    std::filesystem::create_directories(WorkFolder());
+    std::filesystem::current_path(WorkFolder());
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(WorkFolder(), ignored);
+    });
     return 0;
 }
 
