@@ -20,7 +20,7 @@ std::string Int(long value) {
     return std::to_string(value);
 }
 
-// The attribute value of a picture address.
+// Text inside a double-quoted attribute value.
 std::string AttributeValue(const std::string& text) {
     return ReplaceAll(HtmlEscapeMarkup(text), "\"", "&quot;");
 }
@@ -199,7 +199,7 @@ void TRpGHTMLDocumentFilter::TextOut(double x, double y, const TRpFont& font, TC
         "font-size:!fontsizept;";
     tag = ReplaceAll(std::move(tag), "!top", Int(top));
     tag = ReplaceAll(std::move(tag), "!left", Int(left));
-    tag = ReplaceAll(std::move(tag), "!fontname", TrimBlanks(font.Name));
+    tag = ReplaceAll(std::move(tag), "!fontname", AttributeValue(TrimBlanks(font.Name)));
     tag = ReplaceAll(std::move(tag), "!fontsize", Int(font.Size));
     if (font.Italic()) tag += "font-style:italic;";
     if (font.Bold()) tag += "font-weight:bold;";
@@ -327,7 +327,7 @@ std::string TRpGHTMLDocumentFilter::NavigationBlock(int number, int pages, int l
     const std::string gap = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
     auto href = [&](int page) { return AttributeValue(BareName(PageFileName(page))); };
     std::string block = "<div style=\"position:absolute;top:" + Int(lowest + 30) +
-                        "px;left:10mm;font-family:" + settings.LinkFontName +
+                        "px;left:10mm;font-family:" + AttributeValue(settings.LinkFontName) +
                         ";font-size:" + Int(settings.LinkFontSize) +
                         "pt;text-decoration:none;text-align:left;\">";
     if (settings.FirstLastLinks && last)

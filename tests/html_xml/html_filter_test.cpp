@@ -156,6 +156,18 @@ TEST(HtmlFilter, TextBlocks) {
     }
 }
 
+// A face name is part of the style attribute: it cannot end the attribute or the tag.
+TEST(HtmlFilter, FaceNameIsEscapedInTheStyleAttribute) {
+    TRpFont font = Font(9);
+    font.Name = " A\"B<C>&\t "; // blanks and controls round it trimmed
+    const std::vector<std::string> body = BodyOf([&](TRpGHTMLDocumentFilter& f) {
+        f.TextOut(1000, 500, font, clWhite, taLeftJustify, "x");
+    });
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_NE(body[0].find(";font-family:A&quot;B&lt;C&gt;&amp;;font-size:9pt;"), std::string::npos)
+        << body[0];
+}
+
 TEST(HtmlFilter, AlignedTextsStartLeftOfTheirAnchorByTheirMeasuredWidth) {
     const TRpFont font = Font(9);
     const std::string text = "600 - 1000 ms";
