@@ -34,6 +34,7 @@ run_packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev # the tests
   libbenchmark-dev                     # the benchmarks
+  clang libclang-rt-14-dev             # the fuzz targets: clang, libFuzzer, sanitizer runtimes
   python3                              # its csv module reads the CSV files back
   locales                              # French regional settings
   fonts-urw-base35                     # a Type 1 face, which the font layer refuses

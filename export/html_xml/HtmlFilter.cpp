@@ -20,7 +20,7 @@ std::string Int(long value) {
     return std::to_string(value);
 }
 
-// The attribute value of a picture address.
+// Text inside a double-quoted attribute value.
 std::string AttributeValue(const std::string& text) {
     return ReplaceAll(HtmlEscapeMarkup(text), "\"", "&quot;");
 }
@@ -34,7 +34,45 @@ std::string BareName(const std::string& path) {
 } // namespace
 
 std::string HtmlEscapeMarkup(const std::string& text) {
-    return ReplaceAll(ReplaceAll(ReplaceAll(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        // A browser reads a raw carriage return as a line feed; the three references keep
+        // the text as it was and its block on one line of the file.
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        // Control characters, and the bytes Windows-1252 leaves undefined (C1 controls to a
+        // browser), are errors in an HTML document: they are left out.
+        case 0x7F:
+        case 0x81:
+        case 0x8D:
+        case 0x8F:
+        case 0x90:
+        case 0x9D:
+            break;
+        default:
+            if (byte >= 0x20) out += c;
+        }
+    }
+    return out;
 }
 
 std::string HtmlEscapeText(const std::string& text) {
@@ -167,7 +205,7 @@ void TRpGHTMLDocumentFilter::TextOut(double x, double y, const TRpFont& font, TC
         "font-size:!fontsizept;";
     tag = ReplaceAll(std::move(tag), "!top", Int(top));
     tag = ReplaceAll(std::move(tag), "!left", Int(left));
-    tag = ReplaceAll(std::move(tag), "!fontname", TrimBlanks(font.Name));
+    tag = ReplaceAll(std::move(tag), "!fontname", AttributeValue(TrimBlanks(font.Name)));
     tag = ReplaceAll(std::move(tag), "!fontsize", Int(font.Size));
     if (font.Italic()) tag += "font-style:italic;";
     if (font.Bold()) tag += "font-weight:bold;";
@@ -302,7 +340,7 @@ std::string TRpGHTMLDocumentFilter::NavigationBlock(int number, int pages, int l
     const std::string gap = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
     auto href = [&](int page) { return AttributeValue(BareName(PageFileName(page))); };
     std::string block = "<div style=\"position:absolute;top:" + Int(lowest + 30) +
-                        "px;left:10mm;font-family:" + settings.LinkFontName +
+                        "px;left:10mm;font-family:" + AttributeValue(settings.LinkFontName) +
                         ";font-size:" + Int(settings.LinkFontSize) +
                         "pt;text-decoration:none;text-align:left;\">";
     if (settings.FirstLastLinks && last)

@@ -139,7 +139,8 @@ public:
     std::string PagelinkPrefix;
 };
 
-// "&", "<" and ">" as entities, in that order.
+// "&", "<" and ">" as entities; tab, line feed and carriage return as character references;
+// the control characters an HTML document cannot hold left out.
 std::string HtmlEscapeMarkup(const std::string& text);
 // The text of a text block: markup escaped, then every blank as "&nbsp;".
 std::string HtmlEscapeText(const std::string& text);

@@ -100,11 +100,53 @@ void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 } // namespace
 
 std::string XmlEscape(const std::string& text) {
-    std::string out = ReplaceAll(text, "&", "&amp;");
-    out = ReplaceAll(std::move(out), "<", "&lt;");
-    out = ReplaceAll(std::move(out), ">", "&gt;");
-    out = ReplaceAll(std::move(out), "'", "&apos;");
-    return ReplaceAll(std::move(out), "\"", "&quot;");
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        // A parser turns a raw carriage return into a line feed, and every one of the three
+        // into a blank inside an attribute value; references reach the reader unchanged.
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        // Bytes Windows-1252 leaves undefined stop a reader's decoder; as references they
+        // are the C1 controls the code page conversion gives them.
+        case 0x81:
+        case 0x8D:
+        case 0x8F:
+        case 0x90:
+        case 0x9D:
+            out += "&#" + std::to_string(byte) + ";";
+            break;
+        default:
+            // The other control characters are no characters of XML 1.0, not even as
+            // references: they are left out.
+            if (byte >= 0x20) out += c;
+        }
+    }
+    return out;
 }
 
 std::vector<uint8_t> BmpFile(const Bitmap& bitmap) {

@@ -87,7 +87,10 @@ public:
     explicit TRpXMLSFilter(std::string name = "RpXMLSFilter1");
 };
 
-// "&", "<", ">", "'" and the double quote as entities, in that order.
+// Text content or an attribute value that reads back as it was: "&", "<", ">", "'" and the
+// double quote as entities; tab, line feed, carriage return and the bytes Windows-1252 leaves
+// undefined as character references; the other control characters, which XML 1.0 cannot
+// hold, left out.
 std::string XmlEscape(const std::string& text);
 
 // A 24-bit Windows bitmap file (file header included) of the bitmap, rows bottom up.

@@ -150,6 +150,16 @@ std::string PdfEscape(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size() + 8);
     for (char c : text) {
+        // A reader takes any line end inside a string for a line feed: both are written as
+        // escapes.
+        if (c == '\r') {
+            escaped += "\\r";
+            continue;
+        }
+        if (c == '\n') {
+            escaped += "\\n";
+            continue;
+        }
         if (c == '\\' || c == '(' || c == ')') escaped += '\\';
         escaped += c;
     }

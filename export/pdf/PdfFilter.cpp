@@ -278,8 +278,9 @@ void TRpPDFDocumentFilter::WriteDocument() {
         const TPDFDate date = creationDate_ ? *creationDate_ : TPDFDate::Now();
         pdf.Object(objects.info,
                    {"<<", "/CreationDate (" + date.Text() + ")", "/Producer (Tracinor PDF Export)",
-                    "/Subject (" + Subject + " )", "/Creator (" + Creator + ")",
-                    "/Title (" + Title + ")", "/Author (" + Author + ")", ">>"});
+                    "/Subject (" + PdfEscape(Subject) + " )",
+                    "/Creator (" + PdfEscape(Creator) + ")", "/Title (" + PdfEscape(Title) + ")",
+                    "/Author (" + PdfEscape(Author) + ")", ">>"});
         pdf.Object(objects.procSet, {"[/PDF /Text]"});
         pdf.Finish(objects.catalog, objects.info);
     } catch (...) {

@@ -145,7 +145,7 @@ public:
 
     void MarkPageDone() override;
 
-    // Document information.
+    // Document information, escaped as string operands when written.
     std::string Subject;
     std::string Creator = "Tracinor";
     std::string Title;
@@ -227,7 +227,8 @@ public:
 // Colour as content text: the three components ÷ 255, two decimals, full stop, one blank apart.
 std::string PdfColorText(TColor color);
 std::string PdfColorText(TPDFRGB rgb);
-// Text of a string operand: "\" doubled, "(" and ")" escaped.
+// Text of a string operand: "\" doubled, "(" and ")" escaped, carriage return and line feed
+// as "\r" and "\n".
 std::string PdfEscape(const std::string& text);
 // The font key of a report font: face, style letters, charset, base-font name, tab-separated.
 std::string PdfFontKey(const TRpFont& font);

@@ -27,19 +27,27 @@ void TRpCommaSeparatedFilter::SetSeparator(char value) {
     separator = value;
 }
 
+std::string TRpCommaSeparatedFilter::Quoted(const std::string& text) {
+    std::string field;
+    field.reserve(text.size() + 2);
+    field += '"';
+    // A quote inside a field is doubled so that the field reads back as it was; line ends and
+    // every other byte are held by the quotes as they are.
+    for (char c : text) {
+        if (c == '"') field += '"';
+        field += c;
+    }
+    field += '"';
+    return field;
+}
+
 void TRpCommaSeparatedFilter::WritePage() {
     if (LineCount() == 0) return;
     std::string line;
     for (int y = 1; y <= LineCount(); ++y) {
         line.clear();
         for (int x = 1; x <= ColumnCount(); ++x) {
-            line += '"';
-            // A quote inside a field is doubled so that the field reads back as it was.
-            for (char c : GetText(x, y)) {
-                if (c == '"') line += '"';
-                line += c;
-            }
-            line += '"';
+            line += Quoted(GetText(x, y));
             if (x < ColumnCount()) line += separator;
         }
         WriteLine(line);

@@ -16,6 +16,9 @@ public:
     // The separator shared by every CSV filter object of the process.
     static char Separator();
     static void SetSeparator(char separator);
+
+    // A field: the text between double quotes, a quote inside it doubled.
+    static std::string Quoted(const std::string& text);
 };
 
 // The template component that keeps the CSV filter class in the filter list and publishes the

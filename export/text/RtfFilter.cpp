@@ -64,9 +64,22 @@ const std::vector<FontFamily>& TRpRTFExportFilter::FontList() {
 std::string TRpRTFExportFilter::Escape(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\' || c == '{' || c == '}') escaped += '\\';
-        escaped += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' || c == '{' || c == '}') {
+            escaped += '\\';
+            escaped += c;
+        } else if (c == '\r' || c == '\n') {
+            // A reader skips raw line ends: a line end (CR LF as one) breaks the line within
+            // the paragraph.
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            escaped += "\\line ";
+        } else if (c == '\t') {
+            escaped += "\\tab ";
+        } else if (static_cast<unsigned char>(c) >= 0x20) {
+            escaped += c;
+        }
+        // Other control characters are text to no reader: they are left out.
     }
     return escaped;
 }

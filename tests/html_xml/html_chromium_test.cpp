@@ -280,5 +280,31 @@ TEST(HtmlInChromiumDom, AccentsShowUnderAUtf8Default) {
     }
 }
 
+// Tabs and line ends come back in the text as they were sent, the controls an HTML document
+// cannot hold are gone.
+TEST(HtmlInChromiumDom, TabsAndLineEndsReadBackUnchanged) {
+    ASSERT_TRUE(HaveProgram("chromium")) << "headless Chromium is needed (Debian package chromium)";
+    TempFolder folder;
+    const fs::path document = folder / "controls.htm";
+    {
+        TRpGHTMLDocumentFilter filter(document.string());
+        TRpFont font;
+        filter.Start(2100, 2970, font);
+        filter.EndPage();
+        filter.NewPage();
+        filter.TextOut(100, 100, font, clWhite, taLeftJustify,
+                       std::string("[a\tb\r\nc\rd\ne\0\x01\x1B\x7F\x81<&]", 19));
+        filter.EndPage();
+        filter.Finish();
+    }
+    const std::string dom =
+        RunProgram("timeout 120 chromium --headless --disable-gpu" +
+                   std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
+                   (folder / "profile").string() + "' --dump-dom 'file://" + document.string() +
+                   "' 2>/dev/null")
+            .output;
+    EXPECT_NE(dom.find("[a\tb\r\nc\rd\ne&lt;&amp;]"), std::string::npos) << dom;
+}
+
 } // namespace
 } // namespace tracinor

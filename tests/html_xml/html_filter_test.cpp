@@ -134,6 +134,10 @@ TEST(HtmlFilter, TextBlocks) {
          "&amp;lt;&nbsp;&gt;"},
         {"accents stay single bytes", plain, taLeftJustify, "Fr\xE9quence", "color:#000000;",
          "Fr\xE9quence"},
+        {"tab and line ends as references", plain, taLeftJustify, "a\tb\r\nc", "color:#000000;",
+         "a&#9;b&#13;&#10;c"},
+        {"controls and undefined bytes left out", plain, taLeftJustify,
+         std::string("a\0\x01\x1F\x7F\x81\x8D\x8F\x90\x9D\x80z", 12), "color:#000000;", "a\x80z"},
         {"empty text", plain, taLeftJustify, "", "color:#000000;", ""},
         {"black as 0 has no colour", Font(9, 0, 0), taLeftJustify, "x", "", "x"},
         {"bold italic", Font(9, fsBold | fsItalic, clGray), taLeftJustify, "x",
@@ -152,6 +156,18 @@ TEST(HtmlFilter, TextBlocks) {
                                             c.line, "</DIV>"}))
             << c.name;
     }
+}
+
+// A face name is part of the style attribute: it cannot end the attribute or the tag.
+TEST(HtmlFilter, FaceNameIsEscapedInTheStyleAttribute) {
+    TRpFont font = Font(9);
+    font.Name = " A\"B<C>&\t "; // blanks and controls round it trimmed
+    const std::vector<std::string> body = BodyOf([&](TRpGHTMLDocumentFilter& f) {
+        f.TextOut(1000, 500, font, clWhite, taLeftJustify, "x");
+    });
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_NE(body[0].find(";font-family:A&quot;B&lt;C&gt;&amp;;font-size:9pt;"), std::string::npos)
+        << body[0];
 }
 
 TEST(HtmlFilter, AlignedTextsStartLeftOfTheirAnchorByTheirMeasuredWidth) {

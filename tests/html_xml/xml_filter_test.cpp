@@ -190,6 +190,12 @@ TEST(XmlFilter, TextItems) {
                   "&lt;a &amp; &apos;b&apos; &quot;c&quot;&gt;")},
         {"ampersand first", Font(9), "&lt;",
          TextItem("12.34", "56.78", 9, "normal", "none", "&amp;lt;")},
+        {"tab and line ends as references", Font(9), "a\tb\r\nc",
+         TextItem("12.34", "56.78", 9, "normal", "none", "a&#9;b&#13;&#10;c")},
+        {"controls left out, DEL kept", Font(9), std::string("a\0\x01\x0B\x1F\x7Fz", 7),
+         TextItem("12.34", "56.78", 9, "normal", "none", "a\x7Fz")},
+        {"undefined bytes as references", Font(9), "\x81\x8D\x8F\x90\x9D\x80",
+         TextItem("12.34", "56.78", 9, "normal", "none", "&#129;&#141;&#143;&#144;&#157;\x80")},
         {"empty", Font(9), "", TextItem("12.34", "56.78", 9, "normal", "none", "")},
         {"bold italic", Font(14, fsBold | fsItalic), "x",
          TextItem("12.34", "56.78", 14, "Bold", "Italic", "x")},
@@ -641,6 +647,45 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
                 }
         }
     }
+}
+
+// Every byte but NUL in an item's content, in its Font attribute and in the header's title:
+// libxml2 accepts the document and gives back every character XML can hold, unchanged.
+TEST(XmlFilter, XmllintReadsBackEveryCharacterXmlCanHold) {
+    ASSERT_TRUE(HaveProgram("xmllint")) << "xmllint is needed (Debian package libxml2-utils)";
+    std::string bytes;
+    std::string held; // tab, line feed, carriage return and everything from the blank up
+    for (int b = 1; b < 256; ++b) {
+        bytes += static_cast<char>(b);
+        if (b >= 0x20 || b == '\t' || b == '\n' || b == '\r') held += static_cast<char>(b);
+    }
+    TempFolder folder;
+    const fs::path file = folder / "bytes.xml";
+    {
+        TRpXDocumentFilter filter(file.string(), RegionalSettings::Default(), FixedDay());
+        filter.Title = bytes;
+        filter.Start(2100, 2970, Font(10));
+        filter.EndPage();
+        filter.NewPage();
+        TRpFont font = Font(9);
+        font.Name = "A\tB\r\nC";
+        filter.TextOut(100, 100, font, clWhite, taLeftJustify, bytes);
+        filter.EndPage();
+        filter.Finish();
+    }
+    const std::string quoted = "'" + file.string() + "'";
+    // Well-formed: no error, only the warning every save gets for the second Height.
+    const ProgramResult check =
+        RunProgram("xmllint --noout " + quoted, test_support::Errors::Joined);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output.find("error"), std::string::npos) << check.output;
+    // xmllint ends the string it prints with a line feed of its own.
+    auto read = [&](const std::string& path) {
+        return RunProgram("xmllint --xpath 'string(" + path + ")' " + quoted).output;
+    };
+    EXPECT_EQ(read("//Item[@Type=\"Text\"]"), Utf8FromCp1252(held) + "\n");
+    EXPECT_EQ(read("/RXDocument/Header/Title"), Utf8FromCp1252(held) + "\n");
+    EXPECT_EQ(read("//Item[@Type=\"Text\"]/@Font"), "A\tB\r\nC\n");
 }
 
 // A filter whose run fails in the middle of the first page.

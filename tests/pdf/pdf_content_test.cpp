@@ -90,6 +90,10 @@ TEST(PdfContent, TextLineEscapesAndLiftsByFontSize) {
     EXPECT_EQ(f.Text(),
               (Strings{"0.00 0.00 0.00 rg", "/F00 10 Tf", " 1 0 0 1 0 851 Tm (\\(a\\\\b\\)) Tj"}));
     EXPECT_EQ(PdfEscape("a\\(b)c\xE9"), "a\\\\\\(b\\)c\xE9");
+    // Line ends as escapes, since a reader reads either raw one as a line feed; every other
+    // byte as it is.
+    EXPECT_EQ(PdfEscape("a\rb\nc\r\nd"), "a\\rb\\nc\\r\\nd");
+    EXPECT_EQ(PdfEscape(std::string("\0\t\x01\x7F\xFF", 5)), std::string("\0\t\x01\x7F\xFF", 5));
 }
 
 TEST(PdfContent, AlignmentMovesTheLineByItsWidth) {

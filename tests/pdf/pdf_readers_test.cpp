@@ -395,5 +395,34 @@ TEST(PdfReadersOfShapes, EveryShapeKindAndEscapedTextRead) {
     EXPECT_NE(r.output.find("Arial,BoldItalic"), std::string::npos) << r.output;
 }
 
+// Strings with line ends and parentheses, in the document information and in a text line:
+// the readers parse the file without a complaint and give the strings back byte for byte.
+TEST(PdfReadersOfShapes, StringsWithLineEndsReadBackUnchanged) {
+    ASSERT_TRUE(HasReader("qpdf", "qpdf"));
+    ASSERT_TRUE(HasReader("gs", "ghostscript"));
+    TempFolder folder;
+    const auto file = folder / "strings.pdf";
+    {
+        TRpPDFDocumentFilter filter(file.string());
+        filter.Title = "un\rdeux";
+        filter.Author = "(a\r\nb\nc)\\";
+        TRpFont font;
+        font.Name = "Arial";
+        filter.Start(2100, 2970, font);
+        filter.TextOut(100, 100, font, clWhite, taLeftJustify, "x\ry\nz)");
+        filter.Finish();
+    }
+    CommandResult r = RunCommand("timeout 60 qpdf --check " + Quoted(file));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
+    r = GhostscriptRead(file);
+    EXPECT_EQ(GhostscriptComplaints(r.output), "") << r.output;
+    // qpdf's JSON gives every string of the information dictionary as its bytes decode.
+    r = RunCommand("timeout 60 qpdf --json --json-key=qpdf " + Quoted(file));
+    EXPECT_NE(r.output.find("\"/Title\": \"u:un\\rdeux\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"/Author\": \"u:(a\\r\\nb\\nc)\\\\\""), std::string::npos)
+        << r.output;
+}
+
 } // namespace
 } // namespace tracinor

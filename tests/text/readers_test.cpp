@@ -208,9 +208,11 @@ TEST(Readers, QuotedEscapedAndNumberCellsReadBackByRealReaders) {
     TempFolder folder;
     const TRpFont font;
 
-    // CSV: quotes, separators and a lone quote inside fields.
-    const std::vector<std::string> csvTexts = {"dit \"oui\"", "a,b",    "\"",
-                                               "\"\"",        "fin \"", "\xE9t\xE9"};
+    // CSV: quotes, separators and a lone quote inside fields; line ends, a tab and control
+    // characters, which a quoted field holds as they are.
+    const std::vector<std::string> csvTexts = {"dit \"oui\"", "a,b",       "\"",
+                                               "\"\"",        "fin \"",    "\xE9t\xE9",
+                                               "un\r\ndeux",  "\rtab\t\n", "ctl\x01\x1B\x7F"};
     {
         TRpCommaSeparatedFilter filter((folder / "q.csv").string());
         filter.Start(2100, 2970, font);
@@ -230,9 +232,10 @@ TEST(Readers, QuotedEscapedAndNumberCellsReadBackByRealReaders) {
                          (folder / "q.csv").string() + "' '" + cells.string() + "'")
                   .status,
               0);
-    EXPECT_EQ(ReadFile(cells), csvTexts[0] + "\x1f" + csvTexts[1] + "\x1f" + csvTexts[2] + "\n" +
-                                   csvTexts[3] + "\x1f" + csvTexts[4] + "\x1f" + csvTexts[5] +
-                                   "\n");
+    std::string expected;
+    for (size_t i = 0; i < csvTexts.size(); ++i)
+        expected += csvTexts[i] + (i % 3 == 2 ? "\n" : "\x1f");
+    EXPECT_EQ(ReadFile(cells), expected);
 
     // Excel: number cells under French settings, a label cut at 255 characters.
     {
@@ -276,6 +279,8 @@ TEST(Readers, QuotedEscapedAndNumberCellsReadBackByRealReaders) {
         styled.Color = clRed;
         filter.TextOut(300, 400, styled, clWhite, taLeftJustify, "a\\b{c}");
         filter.TextOut(900, 400, font, clWhite, taLeftJustify, "{\xE9t\xE9}\\");
+        // A line break within the paragraph, a tab; the control character is left out.
+        filter.TextOut(300, 800, font, clWhite, taLeftJustify, "un\r\ndeux\ttrois\x01quatre");
         filter.EndPage();
         filter.Finish();
     }
@@ -284,6 +289,10 @@ TEST(Readers, QuotedEscapedAndNumberCellsReadBackByRealReaders) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\ta\\b{c}\t{\xC3\xA9t\xC3\xA9}\\"),
               lines.end())
         << ReadFile(folder / "e.txt");
+    const auto broken = std::find(lines.begin(), lines.end(), "\tun");
+    ASSERT_NE(broken, lines.end()) << ReadFile(folder / "e.txt");
+    ASSERT_NE(broken + 1, lines.end());
+    EXPECT_EQ(broken[1], "deux\ttroisquatre");
 }
 
 } // namespace

@@ -87,6 +87,24 @@ TEST(RtfFilter, DictionaryTabsAreLeftAligned) {
     EXPECT_EQ(rtf.find("{\\page }"), std::string::npos);
 }
 
+TEST(RtfFilter, EscapingOfMarkupLineEndsAndControls) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    };
+    const std::vector<Case> cases = {
+        {"markup", "a\\b{c}", "a\\\\b\\{c\\}"},
+        {"accents stay single bytes", "\xE9t\xE9 \x80\x81", "\xE9t\xE9 \x80\x81"},
+        {"CR LF is one line break", "un\r\ndeux", "un\\line deux"},
+        {"lone line ends break lines", "a\rb\nc\n\rd", "a\\line b\\line c\\line \\line d"},
+        {"tab", "a\tb", "a\\tab b"},
+        {"controls left out, DEL kept", std::string("a\0b\x01\x1F\x7F", 6), "ab\x7F"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TRpRTFExportFilter::Escape(c.text), c.escaped) << c.name;
+}
+
 TEST(RtfFilter, SlotsEscapingFontsColoursAndPageBreaks) {
     TempFolder folder;
     TRpRTFExportFilter filter((folder / "s.rtf").string());
