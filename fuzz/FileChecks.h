@@ -342,7 +342,7 @@ inline std::string CheckHtml(std::string_view file) {
             if (file[at] == '>') break;
         }
         i = at + 1;
-        if (name == "img" || name == "hr" || name == "br") continue;
+        if (name == "img" || name == "hr" || name == "br" || name == "meta") continue;
         if (closing) {
             if (open.empty() || open.back() != name) return "</" + name + "> closes nothing open";
             open.pop_back();
