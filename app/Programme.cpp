@@ -1,6 +1,7 @@
 #include "app/Programme.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "app/PrintCanvas.h"
 #include "platform/CodePages.h"
@@ -140,6 +142,7 @@ TProgramForm::TProgramForm(QWidget* parent)
     CreateFilter = CreateTypeFilter;
     Terminate = [this] {
         if (help_) help_->close();
+        terminating_ = true; // the windows close as the application quits
         QCoreApplication::quit();
     };
     ProgramFolder = QCoreApplication::applicationDirPath();
@@ -177,11 +180,12 @@ TProgramForm::TProgramForm(QWidget* parent)
     f1->setContext(Qt::WindowShortcut);
     connect(f1, &QShortcut::activated, this, &TProgramForm::HelpKey);
 
-    // Centred on the screen.
+    // Centred on the screen; on a screen too small to hold it (a large scale factor), at the
+    // screen's left or top edge.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2,
-             area.top() + (area.height() - height()) / 2);
+        move(area.left() + std::max(0, (area.width() - width()) / 2),
+             area.top() + std::max(0, (area.height() - height()) / 2));
     }
     Notebook1->setCurrentIndex(0);
 }
@@ -313,6 +317,18 @@ void TProgramForm::BuildAboutPage(QWidget* page) {
                                 QUrl(QStringLiteral("https://www.example.com/ecg")), page);
     AboutLink2->setGeometry(169, 467, 289, 30);
     AboutLink2->setFont(ArialFont(21, false));
+}
+
+// Closing the window from the desktop (the window manager's close, Alt+F4) is the quit command:
+// the window stays unless the question is answered Oui. The question is asked once the close
+// request has been handled.
+void TProgramForm::closeEvent(QCloseEvent* event) {
+    if (terminating_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    QMetaObject::invokeMethod(this, &TProgramForm::JLabel8Click, Qt::QueuedConnection);
 }
 
 void TProgramForm::paintEvent(QPaintEvent*) {

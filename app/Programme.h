@@ -139,6 +139,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -159,6 +160,7 @@ private:
     QPixmap rightStrip_;
     THelpWindow* help_ = nullptr;
     bool painted_ = false;
+    bool terminating_ = false;
 };
 
 } // namespace tracinor
