@@ -15,7 +15,7 @@ packages=(
   # readers and tools the tests compare with
   qpdf poppler-utils ghostscript ncompress libxml2-utils libreoffice-calc libreoffice-writer chromium
   # the window and printing under test: a virtual display and a PDF printer queue
-  xvfb xauth xdotool imagemagick cups cups-client printer-driver-cups-pdf
+  xvfb xauth xdotool imagemagick x11-utils openbox cups cups-client printer-driver-cups-pdf
   # French texts of the dialogs Qt supplies (file dialog buttons)
   qt6-translations-l10n
 )
