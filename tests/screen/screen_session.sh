@@ -21,10 +21,12 @@
 #   question          the _NET_WM_NAME of the quit question that a click on "Quitter" showed
 #   refocused         "focused" once Escape has answered it and the window has the keyboard again
 #   rehover.png       the pointer then resting on "Copier"
+#   ctrl-q            the _NET_WM_NAME of the question that Ctrl+Q showed
 #   help, help.png    the geometry of the help window that F1 opened, and the screen
 #   waits             a line for each step whose awaited picture did not come in time
 #
 # The openbox session runs the openbox window manager and leaves geometry, start.png, then
+#   keyboard.png      after Down four times and Enter from start
 #   save-dialog       "X Y" of the save dialog's frame (Enregistrer on the dictionary page)
 #   close-question    the _NET_WM_NAME of the question that Alt+F4 on the window showed
 # The scaled session runs PROGRAM with QT_SCALE_FACTOR=2 on a 1280 x 1024 screen and leaves
@@ -202,18 +204,26 @@ if [[ $kind == openbox ]]; then
     xdotool mousemove $((X + $1 - 5)) $((Y + $2)) mousemove $((X + $1)) $((Y + $2)) click 1 \
       mousemove $((X + 470)) $((Y + 300))
   }
+  # From start, Down four times and Enter: the dictionary.
+  xdotool key Down Down Down Down Return
+  shoot_when keyboard.png "the dictionary's title label" shows 172 44 $maroon
   # Enregistrer on the dictionary page: where the save dialog's frame lands.
   click_on 72 316
   shoot_when save-page.png "the dictionary's title label" shows 172 44 $maroon
   click_on 72 252
-  wait_until "the save dialog" dialog_shown 'Enregistrer les valeurs'
+  # The dialog counts once it has the keyboard and its frame.
+  save_dialog_ready() {
+    dialog_shown 'Enregistrer les valeurs' && [[ $(xdotool getwindowfocus 2>/dev/null) == "$dialog" ]] &&
+      xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = '
+  }
+  wait_until "the save dialog" save_dialog_ready
   if [[ -n $dialog ]]; then
     eval "$(xwininfo -id "$dialog" | sed -n 's/^ *Absolute upper-left \([XY]\): *\(-\?[0-9]*\)$/\1=\2/p')"
     extents=$(xprop -id "$dialog" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
     read -r left _ top _ <<<"$extents"
     echo "$((X - left)) $((Y - top))" >"$out/save-dialog"
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool key --window "$dialog" Escape
+    xdotool key Escape
     gone() { ! xdotool search --onlyvisible --name 'Enregistrer les valeurs' >/dev/null 2>&1; }
     wait_until "the save dialog closed" gone
   fi
@@ -277,6 +287,14 @@ wait_until "the keyboard back on the window" focused
 if focused; then echo focused; else xdotool getwindowfocus; fi >"$out/refocused"
 xdotool mousemove $((X + 60)) $((Y + 220)) mousemove $((X + 70)) $((Y + 220))
 shoot_when rehover.png "Copier in red" shows 6 220 $red
+# Ctrl+Q: the quit question again, answered Non.
+xdotool key ctrl+q
+wait_until "the question of Ctrl+Q" dialog_shown '^Confirmation$'
+if [[ -n $dialog ]]; then
+  net_name "$dialog" >"$out/ctrl-q"
+  xdotool key Escape
+fi
+wait_until "the keyboard back on the window after Ctrl+Q" focused
 
 # F1: the help window, its main topic's blue links.
 xdotool key F1

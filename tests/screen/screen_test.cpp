@@ -219,6 +219,22 @@ TEST_F(Screen, TheQuitQuestionHasItsOwnCaptionAndGivesTheKeyboardBack) {
     EXPECT_TRUE(Near(At(Shot("rehover.png"), 6, 220), kRed)) << "Copier reacts to the pointer";
 }
 
+TEST_F(Screen, CtrlQAsksWhetherToQuit) {
+    EXPECT_EQ(ReadFile(folder_ / "ctrl-q"), "\"Confirmation\"\n");
+}
+
+TEST_F(OtherScreen, DownFourTimesAndEnterFromStartShowTheDictionary) {
+    const Session& s = Openbox();
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    const QImage shot(QString::fromStdString((s.folder / "keyboard.png").string()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(Near(QColor(shot.pixel(s.x + 152 + 20, s.y + 16 + 28)), kMaroon))
+        << "the dictionary's title label";
+    // Its two columns: the line after the first at 175 pixels.
+    EXPECT_FALSE(Near(QColor(shot.pixel(s.x + 152 + 14 + 2 + 175, s.y + 16 + 56 + 100)), kWhite));
+    EXPECT_TRUE(Near(QColor(shot.pixel(s.x + 152 + 14 + 2 + 246, s.y + 16 + 56 + 100)), kWhite));
+}
+
 TEST_F(OtherScreen, UnderAWindowManagerTheSaveDialogsFrameLiesAtTheWindowPlus146And150) {
     const Session& s = Openbox();
     ASSERT_TRUE(s.failure.empty()) << s.failure;
