@@ -28,6 +28,8 @@ public:
     explicit TJLabel(const QString& caption, QWidget* parent = nullptr);
 
     QString Caption() const { return caption_; }
+    // A screen reader is told the label is a link (the index page's), not a button.
+    bool AccessibleLink = false;
 
     // Colours taken when the pointer moves onto the label and when it leaves. Changing them
     // repaints nothing: they take effect at the next crossing.

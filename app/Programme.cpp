@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "app/Accessibility.h"
 #include "app/KeyboardCues.h"
 #include "app/PrintCanvas.h"
 #include "platform/CodePages.h"
@@ -129,6 +130,7 @@ TProgramForm::TProgramForm(QWidget* parent)
       SaveDialogFICHIERS(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes()),
       SaveDialogFICHIERSBIS(QStringLiteral("SaveDialogFICHIERSBIS"), DictionaryFileTypes()),
       dialogs_(std::make_unique<TQtDialogs>()) {
+    InstallAccessibility();
     setObjectName(QStringLiteral("ProgramForm"));
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setWindowIcon(QIcon(PngPixmap(kIconPngData, kIconPngSize)));
@@ -328,6 +330,8 @@ void TProgramForm::BuildIndexPage(QWidget* page) {
     JLabel9 = HoverLabel(page, "JLabel9", FromCp1252(TableOfPage(1).PageTitle), 74, 424, 480);
     JLabel10 = HoverLabel(page, "JLabel10", FromCp1252(TableOfPage(2).PageTitle), 74, 456, 480);
     JLabel11 = HoverLabel(page, "JLabel11", FromCp1252(TableOfPage(3).PageTitle), 74, 488, 480);
+    for (TJLabel* link : {JLabel9, JLabel10, JLabel11})
+        link->AccessibleLink = true;
     connect(JLabel9, &TJLabel::Click, this, &TProgramForm::JLabel9Click);
     connect(JLabel10, &TJLabel::Click, this, &TProgramForm::JLabel10Click);
     connect(JLabel11, &TJLabel::Click, this, &TProgramForm::JLabel11Click);
@@ -347,6 +351,7 @@ void TProgramForm::BuildTablePage(QWidget* page, int table) {
 
     auto* grid = new TStringAlignGrid(table, page);
     grid->move(14, 56);
+    grid->setAccessibleName(title->text());
     switch (table) {
     case 1:
         TitleLabel1 = title;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/Accessibility.h"
 #include "app/KeyboardCues.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
@@ -55,6 +56,7 @@ QFont WindowFont() {
 
 TStringAlignGrid::TStringAlignGrid(int table, QWidget* parent)
     : QAbstractScrollArea(parent), table_(Table(table)) {
+    InstallAccessibility();
     const GridLayout& layout = LayoutOf(table);
     setFixedSize(layout.width, layout.height);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -188,6 +190,12 @@ void TStringAlignGrid::SetCurrentRow(int row) {
     else if (currentRow_ >= TopRow() + visible)
         SetTopRow(currentRow_ - visible + 1);
     viewport()->update();
+    // A screen reader follows the keyboard's row (its first cell).
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(AccessibleCellIndex(ColCount(), currentRow_, 0));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TStringAlignGrid::focusInEvent(QFocusEvent* event) {
