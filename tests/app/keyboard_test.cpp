@@ -107,6 +107,7 @@ TEST_F(KeyboardTest, EnterOnAnIndexLinkShowsItsTable) {
     Press(Qt::Key_Return);
     EXPECT_EQ(form->CurrentPage(), 2);
     EXPECT_EQ(form->JLabel1->Color(), kMaroon);
+    EXPECT_EQ(Focused(), form->IntervalsGrid) << "the keyboard follows the link to its table";
     // The grid scrolls from the keyboard once Tab has reached it.
     form->SetCurrentPage(1);
     form->JLabel1->setFocus();
