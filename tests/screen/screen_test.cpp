@@ -230,6 +230,20 @@ TEST_F(OtherScreen, DownFourTimesAndEnterFromStartShowTheDictionary) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(Near(QColor(shot.pixel(s.x + 152 + 20, s.y + 16 + 28)), kMaroon))
         << "the dictionary's title label";
+    // "Dictionnaire" has the keyboard: its dotted mark, white on maroon, two pixels inside its
+    // top edge; as started, no entry shows one.
+    const QImage start(QString::fromStdString((s.folder / "start.png").string()));
+    ASSERT_FALSE(start.isNull());
+    auto marked = [&](const QImage& image, int top) {
+        int white = 0;
+        for (int x = 10; x < 130; ++x)
+            white += Near(QColor(image.pixel(s.x + x, s.y + top + 2)), kWhite) ? 1 : 0;
+        return white > 20;
+    };
+    EXPECT_TRUE(marked(shot, 304)) << "Dictionnaire";
+    EXPECT_FALSE(marked(shot, 176)) << "Index";
+    for (int top : {176, 208, 240, 272, 304, 336, 368, 400})
+        EXPECT_FALSE(marked(start, top)) << "as started, the entry at " << top;
     // Its two columns: the line after the first at 175 pixels.
     EXPECT_FALSE(Near(QColor(shot.pixel(s.x + 152 + 14 + 2 + 175, s.y + 16 + 56 + 100)), kWhite));
     EXPECT_TRUE(Near(QColor(shot.pixel(s.x + 152 + 14 + 2 + 246, s.y + 16 + 56 + 100)), kWhite));
