@@ -28,6 +28,7 @@
 # The openbox session runs the openbox window manager and leaves geometry, start.png, then
 #   keyboard.png      after Down four times and Enter from start
 #   save-dialog       "X Y" of the save dialog's frame (Enregistrer on the dictionary page)
+#   save-dialog-name  its _NET_WM_NAME
 #   close-question    the _NET_WM_NAME of the question that Alt+F4 on the window showed
 # The scaled session runs PROGRAM with QT_SCALE_FACTOR=2 on a 1280 x 1024 screen and leaves
 # geometry, start.png and dragged (after a drag of the left strip down and to the right).
@@ -222,6 +223,7 @@ if [[ $kind == openbox ]]; then
     extents=$(xprop -id "$dialog" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
     read -r left _ top _ <<<"$extents"
     echo "$((X - left)) $((Y - top))" >"$out/save-dialog"
+    net_name "$dialog" >"$out/save-dialog-name"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool key Escape
     gone() { ! xdotool search --onlyvisible --name 'Enregistrer les valeurs' >/dev/null 2>&1; }

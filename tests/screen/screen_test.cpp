@@ -254,6 +254,8 @@ TEST_F(OtherScreen, UnderAWindowManagerTheSaveDialogsFrameLiesAtTheWindowPlus146
     ASSERT_TRUE(s.failure.empty()) << s.failure;
     EXPECT_EQ(s.File("save-dialog"),
               std::to_string(s.x + 146) + " " + std::to_string(s.y + 150) + "\n");
+    EXPECT_EQ(s.File("save-dialog-name"), "\" Enregistrer les valeurs\"\n")
+        << "its caption as given";
 }
 
 TEST_F(OtherScreen, AltF4UnderAWindowManagerAsksWhetherToQuit) {
