@@ -68,6 +68,11 @@ private:
 
 } // namespace
 
+void GiveFocusBack(QWidget* owner) {
+    // Without a window manager nobody else hands the keyboard back once a dialog has gone.
+    if (owner && owner->window()->isVisible()) owner->window()->activateWindow();
+}
+
 int ExecCentered(QWidget* owner, QMessageBox& dialog) {
     std::unique_ptr<CentreOnShow> centre;
     if (owner) {
@@ -76,6 +81,7 @@ int ExecCentered(QWidget* owner, QMessageBox& dialog) {
     }
     dialog.exec();
     if (centre) dialog.removeEventFilter(centre.get());
+    GiveFocusBack(owner);
     const QAbstractButton* pressed = dialog.clickedButton();
     if (!pressed) return mrCancel;
     switch (dialog.buttonRole(const_cast<QAbstractButton*>(pressed))) {

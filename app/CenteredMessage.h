@@ -60,6 +60,9 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(QWidget* owner, const QString& 
 // confirmation closed any other way, mrOk for an information).
 int ExecCentered(QWidget* owner, QMessageBox& dialog);
 
+// Makes the owner's window the active one again once a dialog of its has closed.
+void GiveFocusBack(QWidget* owner);
+
 // The application's title, the caption of its error dialog.
 extern const char* const kApplicationTitle; // "TRACINOR 1.0"
 

@@ -1,11 +1,13 @@
 #include "app/HelpWindow.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -65,6 +67,18 @@ THelpWindow::THelpWindow(QString folder, QWidget* parent)
     connect(index_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { Open(item->data(Qt::UserRole).toString()); });
     LoadIndex();
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+// The main window has the keyboard again once the help has gone (without a window manager
+// nobody else would hand it back).
+void THelpWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (QWidget* owner = parentWidget())
+        if (owner->window()->isVisible()) owner->window()->activateWindow();
 }
 
 // The index lists the links of the main topic, in its order.

@@ -1,6 +1,6 @@
 #pragma once
 // The help viewer: the French HTML help pages shipped beside the program, with an index tab for
-// the Aide command and topics by context number for the F1 key.
+// the Aide command and topics by context number for the F1 key. Escape closes it.
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +31,9 @@ public:
 
     // The page of a context number.
     static QString TopicOfContext(int context);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void LoadIndex();

@@ -4,11 +4,33 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/KeyboardCues.h"
+
 namespace tracinor {
+
+bool IsActivationKey(const QKeyEvent& event) {
+    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier || event.isAutoRepeat()) return false;
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter ||
+           event.key() == Qt::Key_Space;
+}
+
+namespace {
+
+// The focus mark: a dotted rectangle just inside the label, in its text colour.
+void DrawFocusMark(QPainter& painter, const QWidget& label, const QColor& colour) {
+    if (!label.hasFocus() || !ShowsKeyboardCues(label)) return;
+    painter.setPen(QPen(colour, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(label.rect().adjusted(2, 2, -3, -3));
+}
+
+} // namespace
 
 TJLabel::TJLabel(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TJLabel::SetColor(const QColor& color) {
@@ -43,6 +65,7 @@ void TJLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(fontColor_);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+    DrawFocusMark(painter, *this, fontColor_);
 }
 
 void TJLabel::mouseMoveEvent(QMouseEvent* event) {
@@ -71,10 +94,28 @@ void TJLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (click) emit Click();
 }
 
+void TJLabel::keyPressEvent(QKeyEvent* event) {
+    if (!IsActivationKey(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit Click();
+}
+
+void TJLabel::focusInEvent(QFocusEvent*) {
+    update();
+}
+
+void TJLabel::focusOutEvent(QFocusEvent*) {
+    update();
+}
+
 TLinkLabel::TLinkLabel(const QString& caption, const QUrl& address, QWidget* parent)
     : QWidget(parent), TextColor(Qt::black), caption_(caption), address_(address) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &TLinkLabel::Click, this, [this] { QDesktopServices::openUrl(address_); });
 }
 
@@ -83,6 +124,7 @@ void TLinkLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(hovered_ ? HoverColor : TextColor);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+    DrawFocusMark(painter, *this, hovered_ ? HoverColor : TextColor);
 }
 
 void TLinkLabel::enterEvent(QEnterEvent*) {
@@ -98,6 +140,23 @@ void TLinkLabel::leaveEvent(QEvent*) {
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit Click();
+}
+
+void TLinkLabel::keyPressEvent(QKeyEvent* event) {
+    if (!IsActivationKey(*event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit Click();
+}
+
+void TLinkLabel::focusInEvent(QFocusEvent*) {
+    update();
+}
+
+void TLinkLabel::focusOutEvent(QFocusEvent*) {
+    update();
 }
 
 } // namespace tracinor

@@ -6,7 +6,12 @@
 #include <QUrl>
 #include <QWidget>
 
+class QKeyEvent;
+
 namespace tracinor {
+
+// Whether a key is the one that activates a focused label as a click does (Enter or Space).
+bool IsActivationKey(const QKeyEvent& event);
 
 // The sidebar's colours.
 inline const QColor kMaroon(128, 0, 0);
@@ -14,6 +19,8 @@ inline const QColor kRed(255, 0, 0);
 
 // A label whose background and text colours follow the pointer: the "on move" colours while the
 // pointer is over it, the "off move" colours once it has left. The caption is centred both ways.
+// It takes the focus from the keyboard; Enter or Space is a click, and once a key has been used
+// in the window the focused label shows a dotted mark in its text colour.
 class TJLabel : public QWidget {
     Q_OBJECT
 
@@ -21,6 +28,8 @@ public:
     explicit TJLabel(const QString& caption, QWidget* parent = nullptr);
 
     QString Caption() const { return caption_; }
+    // A screen reader is told the label is a link (the index page's), not a button.
+    bool AccessibleLink = false;
 
     // Colours taken when the pointer moves onto the label and when it leaves. Changing them
     // repaints nothing: they take effect at the next crossing.
@@ -52,6 +61,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString caption_;
@@ -62,7 +74,8 @@ private:
 };
 
 // A transparent, centred label that shows an address, turns `HoverColor` under the pointer and
-// opens its address with the user's default application when clicked.
+// opens its address with the user's default application when clicked (or, focused, on Enter or
+// Space).
 class TLinkLabel : public QWidget {
     Q_OBJECT
 
@@ -83,6 +96,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString caption_;

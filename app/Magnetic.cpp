@@ -1,7 +1,9 @@
 #include "app/Magnetic.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +32,8 @@ QPoint MagneticPosition(QPoint proposed, int width, int height, const TSnapRect&
     if (x > screenWidth - width - distance) x = screenWidth - width;
     if (y < distance) y = 0;
     if (y > screenHeight - height - distance) y = screenHeight - height;
+    x = std::max(x, 0);
+    y = std::max(y, 0);
     return {screen.Left + x, screen.Top + y};
 }
 
@@ -46,7 +50,9 @@ std::optional<TSnapRect> TaskbarOf(const QRect& geometry, const QRect& available
     return std::nullopt;
 }
 
-TMagnetic::TMagnetic(QWidget& window) : QObject(&window), window_(window) {
+TMagnetic::TMagnetic(QWidget& window)
+    : QObject(&window), DragDistance(QGuiApplication::styleHints()->startDragDistance()),
+      window_(window) {
     window_.installEventFilter(this);
 }
 
@@ -62,7 +68,7 @@ void TMagnetic::AddChildWindow(QWidget* child) {
 void TMagnetic::Press(QPoint client) {
     if (!Active) return;
     dragging_ = true;
-    moved_ = false;
+    started_ = false;
     remembered_ = client;
     taskbar_.reset();
     if (SnapToTaskbar)
@@ -72,6 +78,12 @@ void TMagnetic::Press(QPoint client) {
 
 void TMagnetic::Move(QPoint client) {
     if (!dragging_) return;
+    // The window stays where it is until the drag starts, so the pointer's client position
+    // tells how far it went.
+    if (!started_) {
+        if ((client - remembered_).manhattanLength() < DragDistance) return;
+        started_ = true;
+    }
     const QPoint proposed = window_.pos() + (client - remembered_);
     TSnapRect screen{0, 0, 0, 0};
     if (const QScreen* s = window_.screen()) {
@@ -80,17 +92,14 @@ void TMagnetic::Move(QPoint client) {
     }
     const QPoint place = MagneticPosition(proposed, window_.width(), window_.height(), screen,
                                           taskbar_, SnapDistance);
-    if (place != window_.pos()) {
-        window_.move(place);
-        moved_ = true;
-    }
+    if (place != window_.pos()) window_.move(place);
 }
 
 bool TMagnetic::Release() {
-    const bool moved = dragging_ && moved_;
+    const bool dragged = dragging_ && started_;
     dragging_ = false;
-    moved_ = false;
-    return moved;
+    started_ = false;
+    return dragged;
 }
 
 bool TMagnetic::eventFilter(QObject* watched, QEvent* event) {

@@ -20,7 +20,9 @@ struct TSnapRect {
 };
 
 // Where a window of `width` x `height` dragged to (left, top) lands: first onto the taskbar's
-// edges within `distance` pixels, then onto the screen's edges, never leaving the screen.
+// edges within `distance` pixels, then onto the screen's edges, never leaving the screen. A
+// window wider or higher than the screen keeps its left or top on the screen's: its top-left never
+// goes above or left of the screen's.
 QPoint MagneticPosition(QPoint proposed, int width, int height, const TSnapRect& screen,
                         const std::optional<TSnapRect>& taskbar, int distance = 10);
 
@@ -28,8 +30,9 @@ QPoint MagneticPosition(QPoint proposed, int width, int height, const TSnapRect&
 std::optional<TSnapRect> TaskbarOf(const QRect& geometry, const QRect& available);
 
 // `Magnetic1`: watches the left button on the window and on the children it is given; a press
-// remembers the pointer, each move with the button held moves the window to the snapped place.
-// A release that ends a drag which moved the window is not passed on, so no click follows.
+// remembers the pointer, and once the pointer has gone the platform's drag distance from there
+// with the button held, each move moves the window to the snapped place. Below that distance a
+// press and a release are a click; the release that ends a drag is not passed on.
 class TMagnetic : public QObject {
     Q_OBJECT
 
@@ -39,6 +42,8 @@ public:
     bool Active = true;
     int SnapDistance = 10;
     bool SnapToTaskbar = true;
+    // How far the pointer goes before a press becomes a drag (the platform's start drag distance).
+    int DragDistance;
 
     // A child whose surface drags the window too.
     void AddSurface(QWidget* child);
@@ -48,7 +53,7 @@ public:
     // The drag, in the window's client coordinates.
     void Press(QPoint client);
     void Move(QPoint client);
-    // True when the window moved since the press.
+    // True when the press had become a drag.
     bool Release();
 
 protected:
@@ -57,7 +62,7 @@ protected:
 private:
     QWidget& window_;
     bool dragging_ = false;
-    bool moved_ = false;
+    bool started_ = false;
     QPoint remembered_;
     std::optional<TSnapRect> taskbar_;
     std::vector<const QObject*> childWindows_;

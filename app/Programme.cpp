@@ -1,10 +1,12 @@
 #include "app/Programme.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -12,7 +14,10 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStringDecoder>
+#include <algorithm>
 
+#include "app/Accessibility.h"
+#include "app/KeyboardCues.h"
 #include "app/PrintCanvas.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
@@ -129,6 +134,7 @@ TProgramForm::TProgramForm(QWidget* parent)
       SaveDialogFICHIERS(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes()),
       SaveDialogFICHIERSBIS(QStringLiteral("SaveDialogFICHIERSBIS"), DictionaryFileTypes()),
       dialogs_(std::make_unique<TQtDialogs>()) {
+    InstallAccessibility();
     setObjectName(QStringLiteral("ProgramForm"));
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setWindowIcon(QIcon(PngPixmap(kIconPngData, kIconPngSize)));
@@ -144,6 +150,7 @@ TProgramForm::TProgramForm(QWidget* parent)
     CreateFilter = CreateTypeFilter;
     Terminate = [this] {
         if (help_) help_->close();
+        terminating_ = true; // the windows close as the application quits
         QCoreApplication::quit();
     };
     ProgramFolder = QCoreApplication::applicationDirPath();
@@ -177,20 +184,102 @@ TProgramForm::TProgramForm(QWidget* parent)
 
     FormCreate();
 
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, &TProgramForm::HelpKey);
+    AddShortcuts();
+    // The keyboard starts on "Index"; its mark shows once a key is used.
+    lastEntry_ = JLabel1;
+    JLabel1->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::instance()->installEventFilter(this);
 
-    // Centred on the screen.
+    // Centred on the screen; on a screen too small to hold it (a large scale factor), at the
+    // screen's left or top edge.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2,
-             area.top() + (area.height() - height()) / 2);
+        move(area.left() + std::max(0, (area.width() - width()) / 2),
+             area.top() + std::max(0, (area.height() - height()) / 2));
     }
     Notebook1->setCurrentIndex(0);
 }
 
 TProgramForm::~TProgramForm() = default;
+
+void TProgramForm::AddShortcuts() {
+    const std::pair<QKeySequence, void (TProgramForm::*)()> keys[] = {
+        {QKeySequence(Qt::Key_F1), &TProgramForm::HelpKey},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), &TProgramForm::JLabel2Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), &TProgramForm::JLabel3Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), &TProgramForm::JLabel4Click},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), &TProgramForm::JLabel8Click},
+    };
+    for (const auto& [key, handler] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    }
+}
+
+std::vector<QWidget*> TProgramForm::PageFocusChain() const {
+    std::vector<QWidget*> chain;
+    switch (CurrentPage()) {
+    case 0:
+        chain = {JLabel9, JLabel10, JLabel11};
+        break;
+    case 5:
+        chain = {AboutLink1, AboutLink2};
+        break;
+    default:
+        if (TStringAlignGrid* grid = GridOfPage(CurrentPage())) chain = {grid};
+        break;
+    }
+    chain.push_back(MailLink);
+    return chain;
+}
+
+// Tab goes from the sidebar to the page and along it, then back to the sidebar entry it left;
+// Shift+Tab the other way.
+bool TProgramForm::focusNextPrevChild(bool next) {
+    QWidget* focused = focusWidget();
+    const std::vector<QWidget*> chain = PageFocusChain();
+    QWidget* target = nullptr;
+    if (auto* entry = qobject_cast<TJLabel*>(focused);
+        entry && std::find(sidebar_.begin(), sidebar_.end(), entry) != sidebar_.end()) {
+        lastEntry_ = entry;
+        target = next ? chain.front() : chain.back();
+    } else if (const auto at = std::find(chain.begin(), chain.end(), focused); at != chain.end()) {
+        const auto index = at - chain.begin() + (next ? 1 : -1);
+        if (index >= 0 && index < static_cast<std::ptrdiff_t>(chain.size()))
+            target = chain[static_cast<size_t>(index)];
+    }
+    if (!target) target = lastEntry_ ? lastEntry_ : JLabel1;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool TProgramForm::MoveInSidebar(TJLabel* entry, int step) {
+    const auto at = std::find(sidebar_.begin(), sidebar_.end(), entry);
+    if (at == sidebar_.end()) return false;
+    const auto count = static_cast<std::ptrdiff_t>(sidebar_.size());
+    const auto index = ((at - sidebar_.begin()) + step + count) % count;
+    sidebar_[static_cast<size_t>(index)]->setFocus(step > 0 ? Qt::TabFocusReason
+                                                            : Qt::BacktabFocusReason);
+    return true;
+}
+
+// Every key used in the window shows the keyboard cues from then on; Up and Down move along the
+// sidebar.
+bool TProgramForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    UseKeyboardCues(*this);
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (key->key() == Qt::Key_Up) return MoveInSidebar(qobject_cast<TJLabel*>(widget), -1);
+    if (key->key() == Qt::Key_Down) return MoveInSidebar(qobject_cast<TJLabel*>(widget), 1);
+    return false;
+}
 
 void TProgramForm::BuildSidebar() {
     JLabel1 = HoverLabel(this, "JLabel1", QStringLiteral("Index"), 1, 176, 144);
@@ -202,6 +291,7 @@ void TProgramForm::BuildSidebar() {
     JLabel6 = HoverLabel(this, "JLabel6", QStringLiteral("Aide"), 1, 368, 144);
     JLabel8 = HoverLabel(this, "JLabel8", QStringLiteral("Quitter"), 1, 400, 144);
     JLabel1->SetColor(kRed);
+    sidebar_ = {JLabel1, JLabel2, JLabel3, JLabel4, JLabel5, JLabel7, JLabel6, JLabel8};
     const std::pair<TJLabel*, void (TProgramForm::*)()> handlers[] = {
         {JLabel1, &TProgramForm::JLabel1Click}, {JLabel2, &TProgramForm::JLabel2Click},
         {JLabel3, &TProgramForm::JLabel3Click}, {JLabel4, &TProgramForm::JLabel4Click},
@@ -244,6 +334,8 @@ void TProgramForm::BuildIndexPage(QWidget* page) {
     JLabel9 = HoverLabel(page, "JLabel9", FromCp1252(TableOfPage(1).PageTitle), 74, 424, 480);
     JLabel10 = HoverLabel(page, "JLabel10", FromCp1252(TableOfPage(2).PageTitle), 74, 456, 480);
     JLabel11 = HoverLabel(page, "JLabel11", FromCp1252(TableOfPage(3).PageTitle), 74, 488, 480);
+    for (TJLabel* link : {JLabel9, JLabel10, JLabel11})
+        link->AccessibleLink = true;
     connect(JLabel9, &TJLabel::Click, this, &TProgramForm::JLabel9Click);
     connect(JLabel10, &TJLabel::Click, this, &TProgramForm::JLabel10Click);
     connect(JLabel11, &TJLabel::Click, this, &TProgramForm::JLabel11Click);
@@ -263,6 +355,7 @@ void TProgramForm::BuildTablePage(QWidget* page, int table) {
 
     auto* grid = new TStringAlignGrid(table, page);
     grid->move(14, 56);
+    grid->setAccessibleName(title->text());
     switch (table) {
     case 1:
         TitleLabel1 = title;
@@ -317,6 +410,18 @@ void TProgramForm::BuildAboutPage(QWidget* page) {
                                 QUrl(QStringLiteral("https://www.example.com/ecg")), page);
     AboutLink2->setGeometry(169, 467, 289, 30);
     AboutLink2->setFont(ArialFont(21, false));
+}
+
+// Closing the window from the desktop (the window manager's close, Alt+F4) is the quit command:
+// the window stays unless the question is answered Oui. The question is asked once the close
+// request has been handled.
+void TProgramForm::closeEvent(QCloseEvent* event) {
+    if (terminating_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    QMetaObject::invokeMethod(this, &TProgramForm::JLabel8Click, Qt::QueuedConnection);
 }
 
 void TProgramForm::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/CenteredMessage.h"
 #include "app/HelpWindow.h"
@@ -134,12 +135,21 @@ public:
     TSaveDialog SaveDialogFICHIERS;
     TSaveDialog SaveDialogFICHIERSBIS;
 
+    // The sidebar's eight entries in their order, top to bottom.
+    const std::vector<TJLabel*>& SidebarEntries() const { return sidebar_; }
+    // What Tab reaches after the sidebar, in order: the current page's links or grid, then the
+    // mail link.
+    std::vector<QWidget*> PageFocusChain() const;
+
 signals:
     // The window's first paint, for start-up measurements.
     void FirstPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -154,12 +164,18 @@ private:
     void Run(const std::function<void()>& command);
     void Save();
     void Print();
+    void AddShortcuts();
+    // Up and Down on a sidebar entry: the focus to the entry above or below, wrapping.
+    bool MoveInSidebar(TJLabel* entry, int step);
 
     std::unique_ptr<TUserDialogs> dialogs_;
     QPixmap leftStrip_;
     QPixmap rightStrip_;
     THelpWindow* help_ = nullptr;
     bool painted_ = false;
+    bool terminating_ = false;
+    std::vector<TJLabel*> sidebar_;
+    TJLabel* lastEntry_ = nullptr; // the sidebar entry Tab left, where the chain comes back
 };
 
 } // namespace tracinor

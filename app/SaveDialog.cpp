@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/CodePages.h"
@@ -127,12 +128,19 @@ void TFileSaveDialog::accept() {
 void TFileSaveDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
     setFixedSize(size());
-    if (owner_) move(SaveDialogPlace(*owner_));
+    if (!owner_) return;
+    // The frame's top-left goes to the place (under a window manager the frame, title bar
+    // included, is placed; without one the dialog itself).
+    const QPoint place = SaveDialogPlace(*owner_);
+    move(place);
+    if (QWindow* handle = windowHandle()) handle->setFramePosition(place);
 }
 
 std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog) {
     TFileSaveDialog box(owner, dialog);
-    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    const int result = box.exec();
+    GiveFocusBack(owner);
+    if (result != QDialog::Accepted) return std::nullopt;
     const QStringList files = box.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return TSaveAnswer{files.first(), box.SelectedFilterIndex()};

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/Accessibility.h"
+#include "app/KeyboardCues.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 
@@ -54,6 +56,7 @@ QFont WindowFont() {
 
 TStringAlignGrid::TStringAlignGrid(int table, QWidget* parent)
     : QAbstractScrollArea(parent), table_(Table(table)) {
+    InstallAccessibility();
     const GridLayout& layout = LayoutOf(table);
     setFixedSize(layout.width, layout.height);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -166,6 +169,43 @@ void TStringAlignGrid::paintEvent(QPaintEvent*) {
     int y = kFixedRows * kPitch;
     for (int row = TopRow(); row < RowCount() && y < area.height(); ++row, y += kPitch)
         drawRow(row, y);
+
+    // The keyboard's row, inside its cells' outline, in the window text colour.
+    if (hasFocus() && ShowsKeyboardCues(*this)) {
+        const QRect first = CellRect(0, currentRow_);
+        if (!first.isEmpty()) {
+            painter.setPen(QPen(kWindowText, 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRect(0, first.top(), gridWidth - kGridLineWidth, kRowHeight)
+                                 .adjusted(1, 1, -2, -2));
+        }
+    }
+}
+
+void TStringAlignGrid::SetCurrentRow(int row) {
+    currentRow_ = std::clamp(row, kFixedRows, std::max(kFixedRows, RowCount() - 1));
+    const int visible = std::max(1, VisibleDataRows());
+    if (currentRow_ < TopRow())
+        SetTopRow(currentRow_);
+    else if (currentRow_ >= TopRow() + visible)
+        SetTopRow(currentRow_ - visible + 1);
+    viewport()->update();
+    // A screen reader follows the keyboard's row (its first cell).
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(AccessibleCellIndex(ColCount(), currentRow_, 0));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TStringAlignGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TStringAlignGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TStringAlignGrid::resizeEvent(QResizeEvent* event) {
@@ -178,26 +218,27 @@ void TStringAlignGrid::scrollContentsBy(int, int) {
 }
 
 void TStringAlignGrid::keyPressEvent(QKeyEvent* event) {
-    // Keys only scroll; no cursor, no selection, no editing.
-    QScrollBar* bar = verticalScrollBar();
+    // Keys move the keyboard's row and scroll; no selection, no editing.
+    UseKeyboardCues(*this);
+    const int page = std::max(1, VisibleDataRows());
     switch (event->key()) {
     case Qt::Key_Up:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        SetCurrentRow(currentRow_ - 1);
         break;
     case Qt::Key_Down:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        SetCurrentRow(currentRow_ + 1);
         break;
     case Qt::Key_PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        SetCurrentRow(currentRow_ - page);
         break;
     case Qt::Key_PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        SetCurrentRow(currentRow_ + page);
         break;
     case Qt::Key_Home:
-        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        SetCurrentRow(kFixedRows);
         break;
     case Qt::Key_End:
-        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        SetCurrentRow(RowCount() - 1);
         break;
     default:
         event->ignore();

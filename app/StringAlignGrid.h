@@ -17,7 +17,9 @@ QFont WindowFont();
 // A fixed table in a grid of 17-pixel rows with one-pixel grid lines, a fixed header row and a
 // vertical scroll bar only. Every cell is drawn by DrawCell: tables 1 to 3 centred, the
 // dictionary flush left and at the top, clipped to the cell, "&" as an ordinary character.
-// Nothing can be edited, selected or focused visibly; clicks and keys change no text.
+// Nothing can be edited or selected; clicks and keys change no text. The keyboard is on one data
+// row, which Up, Down, Page Up, Page Down, Home and End move, scrolling it into view; once a key
+// has been used in the window, the focused grid marks that row with a dotted rectangle.
 class TStringAlignGrid : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -38,6 +40,10 @@ public:
     int RowHeight(int) const { return kRowHeight; }
     const std::string& CellBytes(int column, int row) const { return table_.Cell(column, row); }
     QString Cell(int column, int row) const; // the cell as Unicode
+
+    // The data row the keyboard is on (1 at first).
+    int CurrentRow() const { return currentRow_; }
+    void SetCurrentRow(int row);
 
     // The first data row shown under the header row (1 when not scrolled).
     int TopRow() const;
@@ -66,12 +72,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void DrawCell(QPainter& painter, int column, int row, const QRect& rect) const;
     void UpdateScrollBar();
 
     const ReferenceTable& table_;
+    int currentRow_ = kFixedRows;
 };
 
 } // namespace tracinor

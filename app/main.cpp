@@ -12,13 +12,13 @@
 int main(int argc, char** argv) {
     // An interrupted save leaves no temporary file behind.
     tracinor::RemoveTemporaryFilesOnSignals();
-    // The window is laid out in pixels and is not scaled with the screen's dots per inch.
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The window is laid out in pixels of a 96 dots-per-inch screen and grows with the desktop's
+    // scale factor (Qt's high-DPI scaling), so that it keeps its size among the other windows.
     QApplication application(argc, argv);
+    // The application's title "TRACINOR 1.0" is the main window's caption; it is not set as
+    // Qt's display name, which would be appended to the caption of every dialog.
     QApplication::setApplicationName(QStringLiteral("Tracinor"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TRACINOR_APP_ID));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(tracinor::kApplicationTitle));
 
     // Qt's own dialogs (file dialog buttons, folder names) in French where Qt's French translation
     // is installed.

@@ -45,6 +45,7 @@ test_packages=(
   gnumeric python3-xlrd                # two more Excel readers: ssconvert and xlrd
   chromium                             # the HTML reader
   xvfb xauth xdotool imagemagick       # the window on a virtual display
+  x11-utils openbox                    # xprop, xwininfo; a window manager for the screen tests
   cups printer-driver-cups-pdf         # a print queue that prints to PDF
   desktop-file-utils                   # desktop-file-validate
   appstream                            # appstreamcli validate

@@ -91,8 +91,22 @@ TEST(Grid, HeaderRowStaysWhileTheDeflectionsScroll) {
     EXPECT_EQ(grid.TopRow(), 16) << "the last row stays wholly in view";
     QTest::keyClick(&grid, Qt::Key_Home);
     EXPECT_EQ(grid.TopRow(), 1);
-    QTest::keyClick(&grid, Qt::Key_Down);
-    EXPECT_EQ(grid.TopRow(), 2);
+    EXPECT_EQ(grid.CurrentRow(), 1);
+    // The keyboard's row moves; the grid scrolls when the row would leave the view.
+    struct Step {
+        Qt::Key key;
+        int presses, row, top;
+    };
+    for (const Step step :
+         {Step{Qt::Key_Down, 22, 23, 1}, Step{Qt::Key_Down, 1, 24, 2}, Step{Qt::Key_End, 1, 38, 16},
+          Step{Qt::Key_Down, 1, 38, 16}, Step{Qt::Key_PageUp, 1, 15, 15},
+          Step{Qt::Key_Up, 1, 14, 14}, Step{Qt::Key_PageDown, 1, 37, 15},
+          Step{Qt::Key_Home, 1, 1, 1}, Step{Qt::Key_Up, 1, 1, 1}}) {
+        for (int i = 0; i < step.presses; ++i)
+            QTest::keyClick(&grid, step.key);
+        EXPECT_EQ(grid.CurrentRow(), step.row) << step.key;
+        EXPECT_EQ(grid.TopRow(), step.top) << step.key;
+    }
 }
 
 TEST(Grid, CellsAreCentredExceptTheDictionaryFlushLeftAtTheTop) {
@@ -141,7 +155,9 @@ TEST(Grid, BlankCellsDrawNothingAndLinesSeparateEveryCell) {
     EXPECT_EQ(image.pixel(1, 19), qRgb(255, 255, 255));
 }
 
-TEST(Grid, ClicksAndKeysLeaveNoMark) {
+// Clicks leave no mark; keys mark the keyboard's row while the grid has the focus, and nothing
+// else.
+TEST(Grid, ClicksLeaveNoMarkAndKeysMarkOnlyTheKeyboardsRow) {
     for (int table : {2, 4}) {
         SCOPED_TRACE(table);
         TStringAlignGrid grid(table);
@@ -152,12 +168,26 @@ TEST(Grid, ClicksAndKeysLeaveNoMark) {
         const QString text = grid.ClipboardText();
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 2).center());
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(0, 3).center());
+        EXPECT_TRUE(grid.hasFocus());
+        EXPECT_EQ(grid.grab().toImage(), before) << "no focus, selection or edit marks";
         for (auto key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Space, Qt::Key_A, Qt::Key_Return})
             QTest::keyClick(&grid, key);
         QTest::keyClicks(&grid, "xyz");
-        EXPECT_TRUE(grid.hasFocus());
-        EXPECT_EQ(grid.grab().toImage(), before) << "no focus, selection or edit marks";
         EXPECT_EQ(grid.ClipboardText(), text);
+        ASSERT_EQ(grid.CurrentRow(), 2);
+        // The mark lies inside row 2 (viewport coordinates, the frame is 2 pixels wide).
+        const QImage marked = grid.grab().toImage();
+        const QRect row = grid.CellRect(0, 2).translated(2, 2);
+        int changed = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (marked.pixel(x, y) != before.pixel(x, y)) {
+                    ++changed;
+                    EXPECT_TRUE(y >= row.top() && y <= row.bottom()) << x << "," << y;
+                }
+        EXPECT_GT(changed, 0) << "the keyboard's row is marked";
+        grid.clearFocus();
+        EXPECT_EQ(grid.grab().toImage(), before) << "no mark without the focus";
     }
 }
 

@@ -62,6 +62,23 @@ TEST(MagneticScreens, ASecondScreenSnapsToItsOwnEdges) {
     EXPECT_EQ(MagneticPosition({2000, 300}, 800, 600, right, std::nullopt), QPoint(1760, 300));
 }
 
+// At a scale of 2 a 1280 x 1024 screen is 640 x 512 of the window's pixels: the window cannot be
+// wholly on it, and its top-left stays on the screen's wherever it is dragged.
+TEST(MagneticScreens, AWindowLargerThanTheScreenKeepsItsTopLeftOnTheScreens) {
+    const TSnapRect scaled{0, 0, 640, 512};
+    for (QPoint proposed : {QPoint(-144, -44), QPoint(-5, 3), QPoint(60, 40), QPoint(500, 400)})
+        EXPECT_EQ(MagneticPosition(proposed, 800, 600, scaled, std::nullopt), QPoint(0, 0))
+            << proposed.x() << "," << proposed.y();
+    const TSnapRect second{640, 0, 1280, 512};
+    EXPECT_EQ(MagneticPosition({300, -20}, 800, 600, second, std::nullopt), QPoint(640, 0));
+    // Only the axis that does not fit: a screen wide enough but too low.
+    EXPECT_EQ(MagneticPosition({200, -20}, 800, 600, {0, 0, 1280, 512}, std::nullopt),
+              QPoint(200, 0));
+    EXPECT_EQ(
+        MagneticPosition({200, 300}, 800, 600, {0, 0, 1280, 512}, TSnapRect{0, 472, 1280, 512}),
+        QPoint(200, 0));
+}
+
 TEST(MagneticTaskbar, IsTheScreenOutsideTheAvailableArea) {
     const QRect screen(0, 0, 1280, 1024);
     EXPECT_FALSE(TaskbarOf(screen, screen).has_value());

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QWindow>
 #include <functional>
 
 #include "WindowFixture.h"
@@ -340,6 +341,56 @@ TEST_F(WindowTest, ADragThatStartsOnASidebarLabelMovesTheWindowAndClicksNothing)
     send(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
     ASSERT_EQ(dialogs->Messages.size(), 1u);
     EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
+}
+
+// A press and a release with the pointer moved by less than the drag distance are a click, and
+// the window stays; from the drag distance on, the press starts a drag.
+TEST_F(WindowTest, AHandMovementBelowTheDragDistanceIsAClick) {
+    ShowActive();
+    const int distance = form->Magnetic1->DragDistance;
+    ASSERT_GT(distance, 1);
+    TJLabel* dictionary = form->JLabel5;
+    auto pressMoveRelease = [dictionary](QPoint by) {
+        const QPoint at(20, 10);
+        auto send = [dictionary](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(point), QPointF(dictionary->mapToGlobal(point)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(dictionary, &event);
+        };
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseMove, at + by, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at + by, Qt::NoButton);
+    };
+    for (QPoint by : {QPoint(1, 0), QPoint(0, -1), QPoint(distance - 1, 0)}) {
+        form->move(200, 100);
+        form->SetCurrentPage(0);
+        pressMoveRelease(by);
+        EXPECT_EQ(form->CurrentPage(), 4) << "moved by " << by.x() << "," << by.y();
+        EXPECT_EQ(form->pos(), QPoint(200, 100));
+    }
+    form->move(200, 100);
+    form->SetCurrentPage(0);
+    pressMoveRelease(QPoint(distance, 0));
+    EXPECT_NE(form->pos(), QPoint(200, 100)) << "a drag from the drag distance on";
+    EXPECT_EQ(form->CurrentPage(), 0) << "and no click";
+}
+
+// Closing the window from the desktop asks the quit question; only Oui ends the program.
+TEST_F(WindowTest, ClosingTheWindowAsksWhetherToQuit) {
+    ShowActive();
+    EXPECT_FALSE(form->windowHandle()->close()) << "the window stays while it asks";
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->JLabel8->Color(), kMaroon) << "as after Non to Quitter";
+    dialogs->Answers = {mrYes};
+    form->close();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs->Messages.size(), 2u);
+    EXPECT_EQ(terminated, 1);
 }
 
 // The page area is a child window: a press there, on any page, does not drag the window; the

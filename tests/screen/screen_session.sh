@@ -2,11 +2,12 @@
 # One session of the window program on a virtual screen, walked through as a user would, for the
 # screen tests:
 #
-#   screen_session.sh PROGRAM FOLDER
+#   screen_session.sh PROGRAM FOLDER [plain|openbox|scaled]
 #
 # Starts Xvfb (1024 x 768, 24 bits, on a display number it finds free) and PROGRAM on it from /,
 # so that the program must find its help and pictures on its own, and leaves in FOLDER (emptied
-# first):
+# first) what the session's kind shows. The plain session (the default) runs without a window
+# manager and leaves:
 #
 #   geometry          "X Y WIDTH HEIGHT" of the window as it appeared
 #   start.png         the screen as started
@@ -15,11 +16,25 @@
 #   dictionnaire.png  after a click on "Dictionnaire" in the sidebar, a move away, and a pass
 #                     over "A propos" and away again
 #   dragged           the window's geometry after a drag to 5 pixels from the screen's left edge
+#   click1px.png      after a click on "Index", then a press on "Dictionnaire", a move by one
+#   click1px          pixel, a release and a move away; and the window's geometry then
+#   question          the _NET_WM_NAME of the quit question that a click on "Quitter" showed
+#   refocused         "focused" once Escape has answered it and the window has the keyboard again
+#   rehover.png       the pointer then resting on "Copier"
+#   ctrl-q            the _NET_WM_NAME of the question that Ctrl+Q showed
 #   help, help.png    the geometry of the help window that F1 opened, and the screen
 #   noprinter         after "Imprimer" and Oui, with the program's CUPS client pointed at a
 #   noprinter.png     scheduler that has no queue: the window's and the message's geometries
 #                     ("X Y WIDTH HEIGHT" each, one a line) and the screen with the message
 #   waits             a line for each step whose awaited picture did not come in time
+#
+# The openbox session runs the openbox window manager and leaves geometry, start.png, then
+#   keyboard.png      after Down four times and Enter from start
+#   save-dialog       "X Y" of the save dialog's frame (Enregistrer on the dictionary page)
+#   save-dialog-name  its _NET_WM_NAME
+#   close-question    the _NET_WM_NAME of the question that Alt+F4 on the window showed
+# The scaled session runs PROGRAM with QT_SCALE_FACTOR=2 on a 1280 x 1024 screen and leaves
+# geometry, start.png and dragged (after a drag of the left strip down and to the right).
 #
 # The steps come in this order so that each screenshot shows its own step's result whatever the
 # steps before it left. Each step waits (up to 30 seconds) until the screen shows that the window
@@ -29,7 +44,17 @@
 set -euo pipefail
 program=$(realpath "$1")
 out=$2
+kind=${3:-plain}
 limit=30
+screen=1024x768x24
+case $kind in
+plain | openbox) ;;
+scaled) screen=1280x1024x24 ;;
+*)
+  echo "screen session: unknown kind $kind" >&2
+  exit 1
+  ;;
+esac
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -37,17 +62,19 @@ fail() {
   echo "screen session: $*" >&2
   exit 1
 }
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert xprop xwininfo $([[ $kind != openbox ]] || echo openbox); do
   command -v "$tool" >/dev/null ||
-    fail "$tool is not installed (scripts/setup.sh installs xvfb, xdotool and imagemagick)"
+    fail "$tool is not installed (scripts/setup.sh installs xvfb, xdotool, imagemagick, x11-utils and openbox)"
 done
 [[ -x $program ]] || fail "the window program $program is not built"
 
 xvfb=
 window_program=
 print_server=
+window_manager=
 stop() {
   [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
+  [[ -z $window_manager ]] || kill "$window_manager" 2>/dev/null || true
   [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
   [[ -z $print_server ]] || bash "$(dirname "$0")/../support/empty_print_server.sh" stop "$print_server"
   wait 2>/dev/null || true
@@ -60,7 +87,7 @@ cups_server=$(bash "$(dirname "$0")/../support/empty_print_server.sh" start "$pr
   fail "no print server without queues"
 
 # Xvfb takes the first free display number and writes it on descriptor 3 once it takes clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 $screen -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
 xvfb=$!
 deadline=$((SECONDS + limit))
 until [[ -s $out/display ]]; do
@@ -70,7 +97,20 @@ until [[ -s $out/display ]]; do
 done
 export DISPLAY=":$(cat "$out/display")"
 
+if [[ $kind == openbox ]]; then
+  openbox --sm-disable >"$out/openbox.log" 2>&1 &
+  window_manager=$!
+  # The window manager has taken the screen once it names itself on the root window.
+  deadline=$((SECONDS + limit))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    kill -0 "$window_manager" 2>/dev/null || fail "openbox did not start: $(cat "$out/openbox.log")"
+    ((SECONDS < deadline)) || fail "openbox did not take the screen within $limit s"
+    sleep 0.1
+  done
+fi
+
 unset QT_QPA_PLATFORM # the window tests' offscreen platform is not this one
+[[ $kind != scaled ]] || export QT_SCALE_FACTOR=2
 (cd / && CUPS_SERVER=$cups_server exec "$program") 2>"$out/program.log" &
 window_program=$!
 # The first visible window of a title, or nothing.
@@ -111,8 +151,13 @@ shoot_and_check() {
   import -window root "$out/$name" 2>/dev/null && "$check" "$name" "$@"
 }
 
-# The colour of a screenshot's pixel at window coordinates, as RRGGBB.
-pixel() { convert "$out/$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null; }
+# The colour of a screenshot's pixel at window coordinates (the window's own pixels, times the
+# scale factor on the screen), as RRGGBB.
+scale=1
+[[ $kind != scaled ]] || scale=2
+pixel() {
+  convert "$out/$1" -format "%[hex:p{$((X + $2 * scale)),$((Y + $3 * scale))}]" info: 2>/dev/null
+}
 
 # Whether two RRGGBB colours are within 40 of each other in each component.
 near() {
@@ -151,6 +196,60 @@ black=000000 maroon=800000 red=FF0000
 shoot_when start.png "the painted window" shows 0 300 $black 20 100 $maroon 6 188 $red
 wait_until "the window's activation" focused
 
+# The first visible window of a title, into the variable dialog.
+dialog_shown() { dialog=$(window_named "$1") && [[ -n $dialog ]]; }
+# The window's name as the window manager and the task bar read it.
+net_name() { xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = //p'; }
+
+if [[ $kind == scaled ]]; then
+  # Dragged by the left strip 300 pixels down and to the right.
+  xdotool mousemove $((X + 40)) $((Y + 200)) mousedown 1 mousemove $((X + 60)) $((Y + 200)) \
+    mousemove $((X + 340)) $((Y + 500)) mouseup 1 mousemove $((X + 40)) $((Y + 200))
+  sleep 1 # a window that must not move shows nothing to wait for
+  xdotool getwindowgeometry --shell "$window" >"$out/dragged"
+  exit 0
+fi
+
+if [[ $kind == openbox ]]; then
+  click_on() {
+    xdotool mousemove $((X + $1 - 5)) $((Y + $2)) mousemove $((X + $1)) $((Y + $2)) click 1 \
+      mousemove $((X + 470)) $((Y + 300))
+  }
+  # From start, Down four times and Enter: the dictionary.
+  xdotool key Down Down Down Down Return
+  shoot_when keyboard.png "the dictionary's title label" shows 172 44 $maroon
+  # Enregistrer on the dictionary page: where the save dialog's frame lands.
+  click_on 72 316
+  shoot_when save-page.png "the dictionary's title label" shows 172 44 $maroon
+  click_on 72 252
+  # The dialog counts once it has the keyboard and its frame.
+  save_dialog_ready() {
+    dialog_shown 'Enregistrer les valeurs' && [[ $(xdotool getwindowfocus 2>/dev/null) == "$dialog" ]] &&
+      xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = '
+  }
+  wait_until "the save dialog" save_dialog_ready
+  if [[ -n $dialog ]]; then
+    eval "$(xwininfo -id "$dialog" | sed -n 's/^ *Absolute upper-left \([XY]\): *\(-\?[0-9]*\)$/\1=\2/p')"
+    extents=$(xprop -id "$dialog" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+    read -r left _ top _ <<<"$extents"
+    echo "$((X - left)) $((Y - top))" >"$out/save-dialog"
+    net_name "$dialog" >"$out/save-dialog-name"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool key Escape
+    gone() { ! xdotool search --onlyvisible --name 'Enregistrer les valeurs' >/dev/null 2>&1; }
+    wait_until "the save dialog closed" gone
+  fi
+  # Alt+F4 on the window: the quit question, answered Non.
+  wait_until "the window's activation after the save dialog" focused
+  xdotool key alt+F4
+  wait_until "the question of Alt+F4" dialog_shown '^Confirmation$'
+  if [[ -n $dialog ]]; then
+    net_name "$dialog" >"$out/close-question"
+    xdotool key Escape
+  fi
+  exit 0
+fi
+
 # The pointer comes onto "Copier" from its left and rests there.
 xdotool mousemove $((X + 60)) $((Y + 220)) mousemove $((X + 70)) $((Y + 220))
 shoot_when hover.png "Copier in red" shows 6 220 $red
@@ -177,6 +276,37 @@ xdotool mousemove $((X + 60)) $((Y + 100)) mousedown 1 mousemove $((X + 40)) $((
   mousemove $((60 + 5)) $((Y + 100)) mouseup 1
 wait_until "the snap to the left edge" snapped_left
 xdotool getwindowgeometry --shell "$window" >"$out/dragged"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# A click with the hand moving by one pixel between press and release: "Index", then
+# "Dictionnaire".
+click_then_leave 72 188
+shoot_when click1px-index.png "the index page" shows 172 44 FFFFFF
+xdotool mousemove $((X + 67)) $((Y + 316)) mousemove $((X + 72)) $((Y + 316)) mousedown 1 \
+  mousemove $((X + 72)) $((Y + 317)) mouseup 1 mousemove $((X + 470)) $((Y + 300))
+shoot_when click1px.png "the dictionary's title label" shows 172 44 $maroon
+xdotool getwindowgeometry --shell "$window" >"$out/click1px"
+
+# The quit question, its name as a task bar reads it; Escape answers it, and the window has the
+# keyboard and its hover colours again.
+click_then_leave 72 412
+wait_until "the quit question" dialog_shown '^Confirmation$'
+if [[ -n $dialog ]]; then
+  net_name "$dialog" >"$out/question"
+  xdotool key Escape
+fi
+wait_until "the keyboard back on the window" focused
+if focused; then echo focused; else xdotool getwindowfocus; fi >"$out/refocused"
+xdotool mousemove $((X + 60)) $((Y + 220)) mousemove $((X + 70)) $((Y + 220))
+shoot_when rehover.png "Copier in red" shows 6 220 $red
+# Ctrl+Q: the quit question again, answered Non.
+xdotool key ctrl+q
+wait_until "the question of Ctrl+Q" dialog_shown '^Confirmation$'
+if [[ -n $dialog ]]; then
+  net_name "$dialog" >"$out/ctrl-q"
+  xdotool key Escape
+fi
+wait_until "the keyboard back on the window after Ctrl+Q" focused
 
 # F1: the help window, its main topic's blue links.
 xdotool key F1
@@ -195,7 +325,6 @@ fi
 [[ -z $help ]] || xdotool windowmove "$help" 1024 768
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 60)) $((Y + 284)) click 1
-dialog_shown() { dialog=$(window_named "$1") && [[ -n $dialog ]]; }
 wait_until "noprinter: the print question" dialog_shown Confirmation
 if [[ -n $dialog ]]; then
   xdotool windowfocus --sync "$dialog" key Return

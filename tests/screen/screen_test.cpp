@@ -29,32 +29,50 @@ const QColor kRed(255, 0, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
 
-class Screen : public ::testing::Test {
-protected:
-    // Under CTest the ScreenSession test has recorded the session before any screen test, into
-    // the folder TRACINOR_SCREEN_SESSION names; a run of this program on its own records one.
-    static void SetUpTestSuite() {
-        if (const char* recorded = std::getenv("TRACINOR_SCREEN_SESSION")) {
-            folder_ = recorded;
+// One session of screen_session.sh: under CTest the ScreenSession tests have recorded it before
+// any screen test, into the folder an environment variable names; a run of this program on its
+// own records its own.
+struct Session {
+    fs::path folder;
+    std::string failure;
+    std::string waits;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::unique_ptr<tracinor::test_support::TempFolder> own;
+
+    void Record(const char* kind, const char* variable) {
+        if (const char* recorded = std::getenv(variable)) {
+            folder = recorded;
         } else {
-            own_ = std::make_unique<tracinor::test_support::TempFolder>();
-            folder_ = own_->Path();
+            own = std::make_unique<tracinor::test_support::TempFolder>();
+            folder = own->Path();
             const auto session = tracinor::test_support::RunProgram(
                 "timeout 600 bash '" TRACINOR_SOURCE_DIR "/tests/screen/screen_session.sh' '" +
-                    std::string(TRACINOR_WINDOW_EXE) + "' '" + folder_.string() + "'",
+                    std::string(TRACINOR_WINDOW_EXE) + "' '" + folder.string() + "' " + kind,
                 tracinor::test_support::Errors::Joined);
             if (session.status != 0) {
-                failure_ = "the screen session failed (" + std::to_string(session.status) +
-                           "): " + session.output;
+                failure = "the " + std::string(kind) + " screen session failed (" +
+                          std::to_string(session.status) + "): " + session.output;
                 return;
             }
         }
-        std::istringstream geometry(ReadFile(folder_ / "geometry"));
-        if (!(geometry >> x_ >> y_ >> width_ >> height_))
-            failure_ = "no screen session in " + folder_.string();
-        waits_ = ReadFile(folder_ / "waits");
+        std::istringstream geometry(ReadFile(folder / "geometry"));
+        if (!(geometry >> x >> y >> width >> height))
+            failure = "no screen session in " + folder.string();
+        waits = ReadFile(folder / "waits");
     }
-    static void TearDownTestSuite() { own_.reset(); }
+    std::string File(const char* name) const { return ReadFile(folder / name); }
+};
+
+class Screen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        session_.Record("plain", "TRACINOR_SCREEN_SESSION");
+        failure_ = session_.failure;
+        waits_ = session_.waits;
+        folder_ = session_.folder;
+        x_ = session_.x, y_ = session_.y, width_ = session_.width, height_ = session_.height;
+    }
+    static void TearDownTestSuite() { session_.own.reset(); }
     void SetUp() override { ASSERT_TRUE(failure_.empty()) << failure_; }
     // The session's waits that ran out tell a slow screen from a wrong one.
     void TearDown() override {
@@ -79,11 +97,38 @@ protected:
         return false;
     }
 
+    static inline Session session_;
     static inline std::string failure_;
     static inline std::string waits_;
     static inline fs::path folder_;
-    static inline std::unique_ptr<tracinor::test_support::TempFolder> own_;
     static inline int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+};
+
+// The sessions under the openbox window manager and at a scale factor of 2.
+class OtherScreen : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() {
+        openbox_.own.reset();
+        scaled_.own.reset();
+    }
+    static const Session& Openbox() {
+        if (openbox_.folder.empty() && openbox_.failure.empty())
+            openbox_.Record("openbox", "TRACINOR_SCREEN_SESSION_OPENBOX");
+        return openbox_;
+    }
+    static const Session& Scaled() {
+        if (scaled_.folder.empty() && scaled_.failure.empty())
+            scaled_.Record("scaled", "TRACINOR_SCREEN_SESSION_SCALED");
+        return scaled_;
+    }
+    void TearDown() override {
+        for (const Session* s : {&openbox_, &scaled_})
+            if (HasFailure() && !s->waits.empty())
+                std::cout << "The session's waits that ran out:\n" << s->waits;
+    }
+
+    static inline Session openbox_;
+    static inline Session scaled_;
 };
 
 TEST_F(Screen, TheWindowIsCentredFramelessAndShowsTheIndexPage) {
@@ -177,6 +222,79 @@ TEST_F(Screen, ImprimerWithNoPrinterShowsTheMessageCentredOnTheWindow) {
         for (int x = dx + dw / 5; x < dx + dw; ++x)
             dark += Near(QColor(shot.pixel(x, y)), kBlack, 100);
     EXPECT_GT(dark, 100) << "the message's text";
+}
+
+TEST_F(Screen, AClickWithAOnePixelHandMovementIsAClick) {
+    const QImage shot = Shot("click1px.png");
+    EXPECT_TRUE(Near(At(shot, 152 + 20, 16 + 28), kMaroon)) << "the dictionary's title label";
+    // The window stayed at the left edge, where the drag before left it.
+    const std::string geometry = ReadFile(folder_ / "click1px");
+    EXPECT_NE(geometry.find("X=0\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Y=" + std::to_string(y_) + "\n"), std::string::npos) << geometry;
+}
+
+TEST_F(Screen, TheQuitQuestionHasItsOwnCaptionAndGivesTheKeyboardBack) {
+    EXPECT_EQ(ReadFile(folder_ / "question"), "\"Confirmation\"\n");
+    EXPECT_EQ(ReadFile(folder_ / "refocused"), "focused\n");
+    EXPECT_TRUE(Near(At(Shot("rehover.png"), 6, 220), kRed)) << "Copier reacts to the pointer";
+}
+
+TEST_F(Screen, CtrlQAsksWhetherToQuit) {
+    EXPECT_EQ(ReadFile(folder_ / "ctrl-q"), "\"Confirmation\"\n");
+}
+
+TEST_F(OtherScreen, DownFourTimesAndEnterFromStartShowTheDictionary) {
+    const Session& s = Openbox();
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    const QImage shot(QString::fromStdString((s.folder / "keyboard.png").string()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(Near(QColor(shot.pixel(s.x + 152 + 20, s.y + 16 + 28)), kMaroon))
+        << "the dictionary's title label";
+    // "Dictionnaire" has the keyboard: its dotted mark, white on maroon, two pixels inside its
+    // top edge; as started, no entry shows one.
+    const QImage start(QString::fromStdString((s.folder / "start.png").string()));
+    ASSERT_FALSE(start.isNull());
+    auto marked = [&](const QImage& image, int top) {
+        int white = 0;
+        for (int x = 10; x < 130; ++x)
+            white += Near(QColor(image.pixel(s.x + x, s.y + top + 2)), kWhite) ? 1 : 0;
+        return white > 20;
+    };
+    EXPECT_TRUE(marked(shot, 304)) << "Dictionnaire";
+    EXPECT_FALSE(marked(shot, 176)) << "Index";
+    for (int top : {176, 208, 240, 272, 304, 336, 368, 400})
+        EXPECT_FALSE(marked(start, top)) << "as started, the entry at " << top;
+    // Its two columns: the line after the first at 175 pixels.
+    EXPECT_FALSE(Near(QColor(shot.pixel(s.x + 152 + 14 + 2 + 175, s.y + 16 + 56 + 100)), kWhite));
+    EXPECT_TRUE(Near(QColor(shot.pixel(s.x + 152 + 14 + 2 + 246, s.y + 16 + 56 + 100)), kWhite));
+}
+
+TEST_F(OtherScreen, UnderAWindowManagerTheSaveDialogsFrameLiesAtTheWindowPlus146And150) {
+    const Session& s = Openbox();
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    EXPECT_EQ(s.File("save-dialog"),
+              std::to_string(s.x + 146) + " " + std::to_string(s.y + 150) + "\n");
+    EXPECT_EQ(s.File("save-dialog-name"), "\" Enregistrer les valeurs\"\n")
+        << "its caption as given";
+}
+
+TEST_F(OtherScreen, AltF4UnderAWindowManagerAsksWhetherToQuit) {
+    const Session& s = Openbox();
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    EXPECT_EQ(s.File("close-question"), "\"Confirmation\"\n");
+}
+
+TEST_F(OtherScreen, AtAScaleOf2TheWindowStartsAndStaysOnTheScreensTopLeft) {
+    const Session& s = Scaled();
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    // 800 x 600 at 2 on a screen of 1280 x 1024: too large to be centred.
+    EXPECT_EQ(s.width, 1600);
+    EXPECT_EQ(s.height, 1200);
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.y, 0);
+    const std::string dragged = s.File("dragged");
+    EXPECT_NE(dragged.find("X=0\n"), std::string::npos) << dragged;
+    EXPECT_NE(dragged.find("Y=0\n"), std::string::npos) << dragged;
 }
 
 } // namespace

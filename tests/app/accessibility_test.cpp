@@ -1,0 +1,133 @@
+// What a screen reader is told of the window, through Qt's accessibility interfaces.
+#include <QAccessible>
+#include <QLabel>
+
+#include "WindowFixture.h"
+
+namespace tracinor {
+namespace {
+
+QString NameOf(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+QAccessible::Role RoleOf(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->role() : QAccessible::NoRole;
+}
+
+TEST_F(WindowTest, EntriesLinksAndTitlesHaveTheirTextsAndRoles) {
+    for (TJLabel* entry : form->SidebarEntries()) {
+        EXPECT_EQ(NameOf(entry), entry->Caption());
+        EXPECT_EQ(RoleOf(entry), QAccessible::Button) << entry->Caption().toStdString();
+    }
+    for (TJLabel* link : {form->JLabel9, form->JLabel10, form->JLabel11}) {
+        EXPECT_EQ(NameOf(link), link->Caption());
+        EXPECT_EQ(RoleOf(link), QAccessible::Link);
+    }
+    for (TLinkLabel* link : {form->MailLink, form->AboutLink1, form->AboutLink2}) {
+        EXPECT_EQ(NameOf(link), link->Caption());
+        EXPECT_EQ(RoleOf(link), QAccessible::Link);
+    }
+    EXPECT_EQ(NameOf(form->JLabel10), QStringLiteral("Les diff\u00E9rents intervalles"));
+    for (QLabel* title :
+         {form->TitleLabel1, form->TitleLabel2, form->TitleLabel3, form->TitleLabel4}) {
+        EXPECT_EQ(NameOf(title), title->text());
+        EXPECT_EQ(RoleOf(title), QAccessible::StaticText);
+    }
+}
+
+// A press through accessibility is a click.
+TEST_F(WindowTest, APressThroughAccessibilityIsAClick) {
+    QAccessibleActionInterface* action =
+        QAccessible::queryAccessibleInterface(form->JLabel5)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(form->CurrentPage(), 4);
+}
+
+TEST_F(WindowTest, EachGridIsATableWithItsHeaderRowRowsColumnsAndCells) {
+    struct Case {
+        int table, rows, columns;
+        const char* title;
+    };
+    for (const Case c :
+         {Case{1, 38, 4, "Les d\u00E9flexions"}, Case{2, 7, 4, "Les diff\u00E9rents intervalles"},
+          Case{3, 15, 4, "Les indices"}, Case{4, 14, 2, "Le dictionnaire"}}) {
+        SCOPED_TRACE(c.table);
+        TStringAlignGrid* grid = form->GridOfPage(c.table);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Table);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.title));
+        QAccessibleTableInterface* table = accessible->tableInterface();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->rowCount(), c.rows);
+        EXPECT_EQ(table->columnCount(), c.columns);
+        EXPECT_EQ(accessible->childCount(), (c.rows + 1) * c.columns) << "the header row too";
+        // Every cell's text, and each cell is the table's child where the table says.
+        for (int row = 0; row < c.rows; ++row)
+            for (int column = 0; column < c.columns; ++column) {
+                QAccessibleInterface* cell = table->cellAt(row, column);
+                ASSERT_NE(cell, nullptr);
+                EXPECT_EQ(cell->text(QAccessible::Name), grid->Cell(column, row + 1).simplified());
+                EXPECT_EQ(cell->role(), QAccessible::Cell);
+                EXPECT_EQ(accessible->child(accessible->indexOfChild(cell)), cell);
+                EXPECT_EQ(cell->parent(), accessible);
+            }
+        QAccessibleInterface* header = accessible->child(0);
+        EXPECT_EQ(header->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(header->text(QAccessible::Name), grid->Cell(0, 0).simplified());
+        EXPECT_EQ(table->cellAt(c.rows, 0), nullptr);
+    }
+}
+
+// What a screen reader reads of a cell: its row's header, its column's header, its text.
+QString Spoken(QAccessibleInterface* cell) {
+    QAccessibleTableCellInterface* place = cell->tableCellInterface();
+    QStringList parts;
+    for (QAccessibleInterface* header : place->rowHeaderCells())
+        parts << header->text(QAccessible::Name);
+    for (QAccessibleInterface* header : place->columnHeaderCells())
+        parts << header->text(QAccessible::Name);
+    parts << cell->text(QAccessible::Name);
+    return parts.join(QStringLiteral(", "));
+}
+
+TEST_F(WindowTest, AScreenReaderReadsACellWithItsHeaders) {
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(form->DeflectionsGrid)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    // The first data row: "Amplitude de l'  onde P en DII" as stored, its blanks as one.
+    QAccessibleInterface* cell = table->cellAt(0, 1);
+    EXPECT_EQ(Spoken(cell), QStringLiteral("Amplitude de l' onde P en DII, Enfants, < 2,5 mm"));
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 0);
+    EXPECT_EQ(cell->tableCellInterface()->columnIndex(), 1);
+    EXPECT_EQ(cell->tableCellInterface()->table()->object(), form->DeflectionsGrid);
+    EXPECT_EQ(table->columnDescription(2), QStringLiteral("Hommes"));
+}
+
+// The focused grid tells which row the keyboard is on, and where its cells are on the screen.
+TEST_F(WindowTest, TheFocusedGridsCellIsTheKeyboardsRow) {
+    ShowActive();
+    form->SetCurrentPage(1);
+    TStringAlignGrid* grid = form->DeflectionsGrid;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
+    QAccessibleInterface* focused = accessible->focusChild();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->tableCellInterface()->rowIndex(), 37);
+    EXPECT_TRUE(focused->state().focused);
+    EXPECT_EQ(focused->rect().size(), QSize(246, 17));
+    EXPECT_TRUE(accessible->tableInterface()->cellAt(0, 0)->state().offscreen)
+        << "the first row scrolled away";
+    const QRect shown = accessible->tableInterface()->cellAt(37, 2)->rect();
+    EXPECT_EQ(accessible->childAt(shown.center().x(), shown.center().y()),
+              accessible->tableInterface()->cellAt(37, 2));
+}
+
+} // namespace
+} // namespace tracinor
