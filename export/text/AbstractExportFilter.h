@@ -1,7 +1,9 @@
 #pragma once
 // The base of the CSV and Excel filters: it gathers a page's text items, numbers their
 // positions into columns and lines, and hands the numbered page to the concrete filter.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/OutputSink.h"
@@ -10,9 +12,10 @@
 namespace tracinor {
 
 // One text item of the current page. X and Y hold tenths of a millimetre as received until the
-// page is processed, then the column and line numbers (0 when none was found).
+// page is processed, then the column and line numbers (0 when none was found). The text itself
+// lives in the page's text pool, from the previous entry's end to TextEnd.
 struct TTextEntry {
-    std::string Text;
+    size_t TextEnd = 0;
     double X = 0;
     double Y = 0;
 };
@@ -24,7 +27,8 @@ struct TRpPositionEntry {
 };
 
 // Clusters positions that round to the same whole tenth of a millimetre and numbers the
-// distinct positions in ascending order.
+// distinct positions in ascending order. The positions of an update are merged and numbered
+// when it ends, in time proportional to their number and its logarithm.
 class TRpPositions {
 public:
     double Latitude = 1.0;
@@ -41,6 +45,8 @@ public:
 
 private:
     std::vector<TRpPositionEntry> entries_;
+    std::vector<double> pending_;      // the positions of the current update, in order
+    std::vector<uint32_t> byPosition_; // entries by exact position, then list order
     bool collecting_ = false;
 };
 
@@ -72,17 +78,25 @@ public:
     int ColumnCount() const { return columnCount_; }
     double PositionLatitude() const { return positionLatitude_; }
     const std::vector<TTextEntry>& Entries() const { return entries_; }
+    std::string_view EntryText(size_t entry) const;
 
 protected:
     void WriteString(std::string_view s);
     void WriteLine(std::string_view s);
     // The text of the first entry at (column, line), numbers from 1; empty when none.
-    const std::string& GetText(int column, int line) const;
+    std::string_view GetText(int column, int line) const;
+    // After processing: for every occupied cell, the first entry in it, by line and then by
+    // column. Entries whose column or line is 0 occupy no cell.
+    const std::vector<uint32_t>& CellEntries() const { return cells_; }
 
     double positionLatitude_ = 0;
 
 private:
+    void ClearPage();
+
     std::vector<TTextEntry> entries_;
+    std::string texts_; // the page's texts, one after the other
+    std::vector<uint32_t> cells_;
     OutputSink stream_;
     int lineCount_ = 0;
     int columnCount_ = 0;
