@@ -11,33 +11,36 @@
 namespace tracinor {
 
 void TRpPositions::AddPosition(double x) {
-    if (collecting_) pending_.push_back(x);
+    if (!collecting_) return;
+    // An open-addressing table of entry indices (plus one; 0 is a free slot), at most half full,
+    // finds the entry a position rounds into.
+    if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) {
+        std::vector<uint32_t> grown(std::max<size_t>(64, 2 * slots_.size()), 0);
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            size_t at = Hash(Round(entries_[i].Exact)) & (grown.size() - 1);
+            while (grown[at] != 0)
+                at = (at + 1) & (grown.size() - 1);
+            grown[at] = static_cast<uint32_t>(i + 1);
+        }
+        slots_.swap(grown);
+    }
+    const long rounded = Round(x);
+    size_t at = Hash(rounded) & (slots_.size() - 1);
+    for (; slots_[at] != 0; at = (at + 1) & (slots_.size() - 1))
+        if (Round(entries_[slots_[at] - 1].Exact) == rounded) return;
+    if (entries_.size() >= std::numeric_limits<uint32_t>::max() - 1)
+        throw Error("Too many distinct positions on one page");
+    entries_.push_back({x, 0, false});
+    slots_[at] = static_cast<uint32_t>(entries_.size());
+}
+
+size_t TRpPositions::Hash(long rounded) {
+    return static_cast<size_t>((static_cast<uint64_t>(rounded) * 0x9E3779B97F4A7C15ull) >> 20);
 }
 
 void TRpPositions::EndUpdate() {
     collecting_ = false;
-    // Merging: of the positions that round alike, the first in list order (an entry of an earlier
-    // update before any position of this one) makes the entry; the new entries follow in the
-    // order their positions came.
-    const size_t existing = entries_.size();
-    std::vector<std::pair<long, size_t>> keys;
-    keys.reserve(existing + pending_.size());
-    for (size_t i = 0; i < existing; ++i)
-        keys.emplace_back(Round(entries_[i].Exact), i);
-    for (size_t i = 0; i < pending_.size(); ++i)
-        keys.emplace_back(Round(pending_[i]), existing + i);
-    std::sort(keys.begin(), keys.end());
-    std::vector<size_t> created;
-    for (size_t k = 0; k < keys.size(); ++k)
-        if ((k == 0 || keys[k].first != keys[k - 1].first) && keys[k].second >= existing)
-            created.push_back(keys[k].second - existing);
-    std::sort(created.begin(), created.end());
-    for (size_t i : created)
-        entries_.push_back({pending_[i], 0, false});
-    pending_.clear();
-    pending_.shrink_to_fit();
-    if (entries_.size() > std::numeric_limits<uint32_t>::max())
-        throw Error("Too many distinct positions on one page");
+    std::vector<uint32_t>().swap(slots_);
 
     // Numbering: the entries not numbered yet whose position is above 0, in ascending order of
     // position, the first in list order among equal positions.
@@ -151,54 +154,55 @@ void TRpAbstractExportFilter::CloseStream() {
 }
 
 void TRpAbstractExportFilter::ProcessPage() {
-    TRpPositions columns;
-    columns.Latitude = positionLatitude_;
-    columns.BeginUpdate();
-    for (const TTextEntry& entry : entries_)
-        columns.AddPosition(entry.X);
-    columns.EndUpdate();
-    columnCount_ = 0;
-    for (TTextEntry& entry : entries_) {
-        entry.X = columns.GetPosition(entry.X);
-        if (entry.X > columnCount_) columnCount_ = static_cast<int>(entry.X);
+    {
+        TRpPositions columns;
+        columns.Latitude = positionLatitude_;
+        columns.BeginUpdate();
+        for (const TTextEntry& entry : entries_)
+            columns.AddPosition(entry.X);
+        columns.EndUpdate();
+        columnCount_ = 0;
+        for (TTextEntry& entry : entries_) {
+            entry.X = columns.GetPosition(entry.X);
+            if (entry.X > columnCount_) columnCount_ = static_cast<int>(entry.X);
+        }
     }
-
-    TRpPositions lines; // lines keep a latitude of 1.0 whatever the filter's
-    lines.BeginUpdate();
-    for (const TTextEntry& entry : entries_)
-        lines.AddPosition(entry.Y);
-    lines.EndUpdate();
-    lineCount_ = 0;
-    for (TTextEntry& entry : entries_) {
-        entry.Y = lines.GetPosition(entry.Y);
-        if (entry.Y > lineCount_) lineCount_ = static_cast<int>(entry.Y);
+    {
+        TRpPositions lines; // lines keep a latitude of 1.0 whatever the filter's
+        lines.BeginUpdate();
+        for (const TTextEntry& entry : entries_)
+            lines.AddPosition(entry.Y);
+        lines.EndUpdate();
+        lineCount_ = 0;
+        for (TTextEntry& entry : entries_) {
+            entry.Y = lines.GetPosition(entry.Y);
+            if (entry.Y > lineCount_) lineCount_ = static_cast<int>(entry.Y);
+        }
     }
 
     // The cells, by line and then by column, each entry after those received before it: two
     // stable counting sorts, by column and then by line. The first entry of a cell stands for it.
-    const auto stableByNumber = [this](const std::vector<uint32_t>& from, int count,
+    const auto stableByNumber = [this](std::vector<uint32_t>& order, int count,
                                        double TTextEntry::*number) {
         std::vector<size_t> start(static_cast<size_t>(count) + 2, 0);
-        for (uint32_t i : from)
+        for (uint32_t i : order)
             ++start[static_cast<size_t>(entries_[i].*number) + 1];
         for (size_t n = 1; n < start.size(); ++n)
             start[n] += start[n - 1];
-        std::vector<uint32_t> to(from.size());
-        for (uint32_t i : from)
-            to[start[static_cast<size_t>(entries_[i].*number)]++] = i;
-        return to;
+        std::vector<uint32_t> sorted(order.size());
+        for (uint32_t i : order)
+            sorted[start[static_cast<size_t>(entries_[i].*number)]++] = i;
+        order.swap(sorted);
     };
-    std::vector<uint32_t> placed;
-    placed.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].X > 0 && entries_[i].Y > 0) placed.push_back(static_cast<uint32_t>(i));
-    placed = stableByNumber(stableByNumber(placed, columnCount_, &TTextEntry::X), lineCount_,
-                            &TTextEntry::Y);
     cells_.clear();
-    for (uint32_t i : placed)
-        if (cells_.empty() || entries_[cells_.back()].X != entries_[i].X ||
-            entries_[cells_.back()].Y != entries_[i].Y)
-            cells_.push_back(i);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].X > 0 && entries_[i].Y > 0) cells_.push_back(static_cast<uint32_t>(i));
+    stableByNumber(cells_, columnCount_, &TTextEntry::X);
+    stableByNumber(cells_, lineCount_, &TTextEntry::Y);
+    const auto first = std::unique(cells_.begin(), cells_.end(), [this](uint32_t a, uint32_t b) {
+        return entries_[a].X == entries_[b].X && entries_[a].Y == entries_[b].Y;
+    });
+    cells_.erase(first, cells_.end());
 
     WritePage();
 }

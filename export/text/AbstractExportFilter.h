@@ -27,8 +27,8 @@ struct TRpPositionEntry {
 };
 
 // Clusters positions that round to the same whole tenth of a millimetre and numbers the
-// distinct positions in ascending order. The positions of an update are merged and numbered
-// when it ends, in time proportional to their number and its logarithm.
+// distinct positions in ascending order, in time proportional to the number of positions (and
+// the logarithm of the number of entries).
 class TRpPositions {
 public:
     double Latitude = 1.0;
@@ -45,7 +45,8 @@ public:
 
 private:
     std::vector<TRpPositionEntry> entries_;
-    std::vector<double> pending_;      // the positions of the current update, in order
+    static size_t Hash(long rounded);
+    std::vector<uint32_t> slots_;      // while collecting: the entries by their rounded position
     std::vector<uint32_t> byPosition_; // entries by exact position, then list order
     bool collecting_ = false;
 };

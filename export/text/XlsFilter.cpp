@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/Errors.h"
-#include "platform/Rounding.h"
 #include "report_run/Report.h"
 
 namespace tracinor {
@@ -68,8 +67,7 @@ void TRpXLSFilter::OpenStream(const std::string& fileName) {
     AppendWord(dimensions, 0);
     WriteRecord(kDimensions, dimensions);
     if (TCustomReport* report = Owner()) report->Formulas().SetConstant(kRowConstant, 0);
-    pageLines_.clear();
-    firstRow_ = 0;
+    BeginLines(0);
 }
 
 void TRpXLSFilter::CloseStream() {
@@ -88,10 +86,20 @@ long TRpXLSFilter::RunningRow() const {
     return 0;
 }
 
+void TRpXLSFilter::BeginLines(long firstRow) {
+    pageLines_ = TRpPositions();
+    pageLines_.BeginUpdate();
+    firstRow_ = firstRow;
+}
+
 void TRpXLSFilter::NewPage() {
     TRpAbstractExportFilter::NewPage();
-    pageLines_.clear();
-    firstRow_ = RunningRow();
+    BeginLines(RunningRow());
+}
+
+void TRpXLSFilter::EndPage() {
+    BeginLines(0); // the page's numbering counts its lines again
+    TRpAbstractExportFilter::EndPage();
 }
 
 void TRpXLSFilter::TextOut(double x, double y, const TRpFont& font, TColor backColor,
@@ -99,8 +107,9 @@ void TRpXLSFilter::TextOut(double x, double y, const TRpFont& font, TColor backC
     TRpAbstractExportFilter::TextOut(x, y, font, backColor, alignment, text);
     // Every distinct line position is a row of the sheet: a page that outgrows the sheet fails
     // as soon as it does, not once the whole run has been gathered.
-    if (y > 0 && pageLines_.insert(Round(y)).second &&
-        firstRow_ + static_cast<long>(pageLines_.size()) > kMaxRows)
+    if (y <= 0) return; // never numbered
+    pageLines_.AddPosition(y);
+    if (firstRow_ + static_cast<long>(pageLines_.Entries().size()) > kMaxRows)
         throw Error(RowLimitMessage());
 }
 
@@ -140,7 +149,6 @@ void TRpXLSFilter::WritePage() {
         ++row;
     }
     if (report) report->Formulas().SetConstant(kRowConstant, row);
-    pageLines_.clear();
 }
 
 void TRpXLSFilter::WriteCell(int kind, int row, int column, const std::string& text) {

@@ -3,7 +3,6 @@
 // (beginning of file, dimensions, one cell per non-empty text, end of file).
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "export/text/AbstractExportFilter.h"
 #include "platform/RegionalSettings.h"
@@ -28,6 +27,7 @@ public:
     void OpenStream(const std::string& fileName) override;
     void CloseStream() override;
     void NewPage() override;
+    void EndPage() override;
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override;
     void WritePage() override;
@@ -46,8 +46,11 @@ private:
     long RunningRow() const;
     static std::string RowLimitMessage();
 
-    long firstRow_ = 0;                  // the running row when the page began
-    std::unordered_set<long> pageLines_; // the page's distinct line positions, rounded
+    // Starts counting the lines of a page that begins at the given row.
+    void BeginLines(long firstRow);
+
+    long firstRow_ = 0;      // the running row when the page began
+    TRpPositions pageLines_; // the page's distinct line positions so far
 };
 
 // The template component that keeps the Excel filter class in the filter list.
