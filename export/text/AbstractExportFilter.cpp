@@ -10,8 +10,8 @@
 
 namespace tracinor {
 
-void TRpPositions::AddPosition(double x) {
-    if (!collecting_) return;
+bool TRpPositions::AddPosition(double x) {
+    if (!collecting_) return false;
     // An open-addressing table of entry indices (plus one; 0 is a free slot), at most half full,
     // finds the entry a position rounds into.
     if (slots_.empty() || 2 * (entries_.size() + 1) > slots_.size()) {
@@ -27,11 +27,12 @@ void TRpPositions::AddPosition(double x) {
     const long rounded = Round(x);
     size_t at = Hash(rounded) & (slots_.size() - 1);
     for (; slots_[at] != 0; at = (at + 1) & (slots_.size() - 1))
-        if (Round(entries_[slots_[at] - 1].Exact) == rounded) return;
+        if (Round(entries_[slots_[at] - 1].Exact) == rounded) return false;
     if (entries_.size() >= std::numeric_limits<uint32_t>::max() - 1)
         throw Error("Too many distinct positions on one page");
     entries_.push_back({x, 0, false});
     slots_[at] = static_cast<uint32_t>(entries_.size());
+    return true;
 }
 
 size_t TRpPositions::Hash(long rounded) {
@@ -143,6 +144,7 @@ void TRpAbstractExportFilter::TextOut(double x, double y, const TRpFont&, TColor
         throw Error("Too many text items on one page");
     texts_ += text;
     entries_.push_back({texts_.size(), x, y});
+    if (lines_.AddPosition(y) && y > 0) ++linePositions_;
 }
 
 void TRpAbstractExportFilter::OpenStream(const std::string& fileName) {
@@ -167,18 +169,15 @@ void TRpAbstractExportFilter::ProcessPage() {
             if (entry.X > columnCount_) columnCount_ = static_cast<int>(entry.X);
         }
     }
-    {
-        TRpPositions lines; // lines keep a latitude of 1.0 whatever the filter's
-        lines.BeginUpdate();
-        for (const TTextEntry& entry : entries_)
-            lines.AddPosition(entry.Y);
-        lines.EndUpdate();
-        lineCount_ = 0;
-        for (TTextEntry& entry : entries_) {
-            entry.Y = lines.GetPosition(entry.Y);
-            if (entry.Y > lineCount_) lineCount_ = static_cast<int>(entry.Y);
-        }
+    // The lines, gathered with the texts in the same order, keep a latitude of 1.0 whatever the
+    // filter's.
+    lines_.EndUpdate();
+    lineCount_ = 0;
+    for (TTextEntry& entry : entries_) {
+        entry.Y = lines_.GetPosition(entry.Y);
+        if (entry.Y > lineCount_) lineCount_ = static_cast<int>(entry.Y);
     }
+    lines_ = TRpPositions();
 
     // The cells, by line and then by column, each entry after those received before it: two
     // stable counting sorts, by column and then by line. The first entry of a cell stands for it.
@@ -237,6 +236,9 @@ void TRpAbstractExportFilter::ClearPage() {
     entries_.clear();
     texts_.clear();
     cells_.clear();
+    lines_ = TRpPositions();
+    lines_.BeginUpdate();
+    linePositions_ = 0;
 }
 
 } // namespace tracinor

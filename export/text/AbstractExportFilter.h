@@ -34,7 +34,8 @@ public:
     double Latitude = 1.0;
 
     void BeginUpdate() { collecting_ = true; }
-    void AddPosition(double x);
+    // True when x made a new entry.
+    bool AddPosition(double x);
     void EndUpdate();
     // The number of the first entry (in list order) within the latitude of x. When none is, the
     // entry whose position rounds as x does gives its number, so no collected position is left
@@ -89,6 +90,9 @@ protected:
     // After processing: for every occupied cell, the first entry in it, by line and then by
     // column. Entries whose column or line is 0 occupy no cell.
     const std::vector<uint32_t>& CellEntries() const { return cells_; }
+    // The distinct line positions above 0 received so far on the page: each is a line of its
+    // own unless it lies within 1.0 of an earlier one.
+    size_t LinePositions() const { return linePositions_; }
 
     double positionLatitude_ = 0;
 
@@ -98,6 +102,8 @@ private:
     std::vector<TTextEntry> entries_;
     std::string texts_; // the page's texts, one after the other
     std::vector<uint32_t> cells_;
+    TRpPositions lines_; // the page's line positions, gathered as the texts come
+    size_t linePositions_ = 0;
     OutputSink stream_;
     int lineCount_ = 0;
     int columnCount_ = 0;

@@ -67,7 +67,7 @@ void TRpXLSFilter::OpenStream(const std::string& fileName) {
     AppendWord(dimensions, 0);
     WriteRecord(kDimensions, dimensions);
     if (TCustomReport* report = Owner()) report->Formulas().SetConstant(kRowConstant, 0);
-    BeginLines(0);
+    firstRow_ = 0;
 }
 
 void TRpXLSFilter::CloseStream() {
@@ -86,20 +86,9 @@ long TRpXLSFilter::RunningRow() const {
     return 0;
 }
 
-void TRpXLSFilter::BeginLines(long firstRow) {
-    pageLines_ = TRpPositions();
-    pageLines_.BeginUpdate();
-    firstRow_ = firstRow;
-}
-
 void TRpXLSFilter::NewPage() {
     TRpAbstractExportFilter::NewPage();
-    BeginLines(RunningRow());
-}
-
-void TRpXLSFilter::EndPage() {
-    BeginLines(0); // the page's numbering counts its lines again
-    TRpAbstractExportFilter::EndPage();
+    firstRow_ = RunningRow();
 }
 
 void TRpXLSFilter::TextOut(double x, double y, const TRpFont& font, TColor backColor,
@@ -107,10 +96,7 @@ void TRpXLSFilter::TextOut(double x, double y, const TRpFont& font, TColor backC
     TRpAbstractExportFilter::TextOut(x, y, font, backColor, alignment, text);
     // Every distinct line position is a row of the sheet: a page that outgrows the sheet fails
     // as soon as it does, not once the whole run has been gathered.
-    if (y <= 0) return; // never numbered
-    pageLines_.AddPosition(y);
-    if (firstRow_ + static_cast<long>(pageLines_.Entries().size()) > kMaxRows)
-        throw Error(RowLimitMessage());
+    if (firstRow_ + static_cast<long>(LinePositions()) > kMaxRows) throw Error(RowLimitMessage());
 }
 
 std::string TRpXLSFilter::RowLimitMessage() {

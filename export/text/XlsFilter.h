@@ -27,7 +27,6 @@ public:
     void OpenStream(const std::string& fileName) override;
     void CloseStream() override;
     void NewPage() override;
-    void EndPage() override;
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override;
     void WritePage() override;
@@ -46,11 +45,7 @@ private:
     long RunningRow() const;
     static std::string RowLimitMessage();
 
-    // Starts counting the lines of a page that begins at the given row.
-    void BeginLines(long firstRow);
-
-    long firstRow_ = 0;      // the running row when the page began
-    TRpPositions pageLines_; // the page's distinct line positions so far
+    long firstRow_ = 0; // the running row when the page began
 };
 
 // The template component that keeps the Excel filter class in the filter list.
