@@ -1,6 +1,6 @@
 // Every format saving a synthetic table of 1,000 to 30,000 rows into a file: the time of one
-// whole save, and the bytes it writes. Run from a scratch folder: the HTML saves write their
-// picture into the current folder.
+// whole save, and the bytes it writes. The saves run in a scratch folder of their own, since the
+// HTML saves write their picture into the current folder.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -50,4 +50,17 @@ const bool registered = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    const fs::path home = fs::current_path();
+    const fs::path scratch =
+        fs::temp_directory_path() / ("tracinor-scaling-" + std::to_string(getpid()));
+    fs::create_directory(scratch);
+    fs::current_path(scratch);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::current_path(home);
+    fs::remove_all(scratch);
+    return 0;
+}
