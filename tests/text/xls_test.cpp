@@ -241,5 +241,47 @@ TEST(XlsFilter, PageBeyondTheSheetFailsAtTheFirstLineTooMany) {
     EXPECT_TRUE(fs::exists(folder / "full.xls"));
 }
 
+// A table of 100,000 rows through the four-column template: the run stops at the row that
+// crosses the sheet's limit, long before the end of the table, and leaves no file.
+TEST(XlsFilter, LongTableFailsWhereItCrossesTheRowLimit) {
+    class LongTable : public TFeedTable {
+    public:
+        int RowCount() const override { return 100001; }
+        const std::string& Cell(int column, int row) const override {
+            cell_ = std::to_string(row) + "," + std::to_string(column);
+            return cell_;
+        }
+
+    private:
+        mutable std::string cell_;
+    };
+    const LongTable table;
+    TReportFiches report;
+    TRowFeed feed;
+    feed.SetSource(1, {&table, &report, "Longue"});
+    int rows = 0;
+    report.OnNeedData = [&] {
+        ++rows;
+        return feed.FeedReportRow();
+    };
+    feed.Page = 1;
+    feed.RowCursor1 = 1;
+    TempFolder folder;
+    {
+        TRpXLSFilter filter((folder / "long.xls").string());
+        try {
+            report.ExportToFilter(filter);
+            FAIL() << "the run wrote a sheet of more than 65,536 rows";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("65536 rows"), std::string::npos)
+                << error.what();
+        }
+    } // the save command releases the filter after the error
+    // Lines 1 and 2 are the title and the headers, then one line a detail row.
+    EXPECT_GE(rows, 65534);
+    EXPECT_LE(rows, 65536);
+    EXPECT_TRUE(folder.Files().empty());
+}
+
 } // namespace
 } // namespace tracinor
