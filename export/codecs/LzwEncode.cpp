@@ -11,7 +11,10 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace tracinor {
 namespace {
@@ -28,7 +31,7 @@ constexpr unsigned kMinWidth = 9;
 // word's unused tail.
 class CodeWriter {
 public:
-    explicit CodeWriter(ByteStream& output) : output_(output) {}
+    explicit CodeWriter(const ByteSink& sink) : sink_(sink) {}
 
     void Put(unsigned code, unsigned width) {
         pending_ |= uint64_t{code} << (64 - count_ - width);
@@ -52,34 +55,95 @@ public:
 
 private:
     void Flush() {
-        output_.insert(output_.end(), buffer_.begin(), buffer_.begin() + fill_);
+        if (fill_ > 0) sink_(buffer_.data(), fill_);
         fill_ = 0;
     }
 
-    ByteStream& output_;
+    const ByteSink& sink_;
     std::array<uint8_t, 8192 + 8> buffer_{};
     size_t fill_ = 0;
     uint64_t pending_ = 0; // the top count_ bits are still to be written, the rest are zero
     unsigned count_ = 0;
 };
 
+// child[byte * 4096 + code]: the entry for (code's string + byte), 0 when there is none (no
+// entry below 258 is ever a child). Byte-major order keeps the slots of frequent bytes together,
+// which matters for text and picture rows. slot[entry] remembers where the entry was linked, so
+// a reset unlinks exactly the entries created since the previous one.
+//
+// The table takes 2 MiB: each thread keeps one, allocated as zero pages on its first use (the
+// system then provides only the pages an input touches), and every encoding leaves it empty
+// again, whatever ends it.
+class ChildTable {
+public:
+    ChildTable() {
+        thread_local Table shared = Allocate();
+        thread_local bool busy = false;
+        if (busy) { // an encoding started from within another one's sink gets a table of its own
+            own_ = Allocate();
+            child_ = own_.get();
+        } else {
+            child_ = shared.get();
+            busy_ = &busy;
+            busy = true;
+        }
+    }
+    ~ChildTable() {
+        UnlinkAll();
+        if (busy_) *busy_ = false;
+    }
+    ChildTable(const ChildTable&) = delete;
+    ChildTable& operator=(const ChildTable&) = delete;
+
+    uint16_t Find(uint32_t link) const { return child_[link]; }
+    void Link(uint32_t link, unsigned entry) {
+        child_[link] = static_cast<uint16_t>(entry);
+        slot_[entry] = link;
+        last_ = entry;
+    }
+    // Unlinks every entry created since the last reset.
+    void UnlinkAll() {
+        for (unsigned entry = kFirstFree; entry <= last_; ++entry)
+            child_[slot_[entry]] = 0;
+        last_ = kFirstFree - 1;
+    }
+
+private:
+    struct Free {
+        void operator()(uint16_t* table) const { std::free(table); }
+    };
+    using Table = std::unique_ptr<uint16_t, Free>;
+    static Table Allocate() {
+        Table table(static_cast<uint16_t*>(std::calloc(size_t{kTableSize} * 256, 2)));
+        if (!table) throw std::bad_alloc();
+        return table;
+    }
+
+    Table own_;
+    uint16_t* child_ = nullptr;
+    bool* busy_ = nullptr;
+    std::array<uint32_t, kTableSize> slot_{};
+    unsigned last_ = kFirstFree - 1; // the last entry linked since the reset
+};
+
 } // namespace
 
 void LzwEncode(const ByteStream& input, ByteStream& output) {
-    CodeWriter writer(output);
+    LzwEncode(input.data(), input.size(), [&output](const uint8_t* bytes, size_t size) {
+        output.insert(output.end(), bytes, bytes + size);
+    });
+}
+
+void LzwEncode(const uint8_t* bytes, size_t size, const ByteSink& sink) {
+    CodeWriter writer(sink);
     writer.Put(kClearTable, kMinWidth);
-    if (input.empty()) {
+    if (size == 0) {
         writer.Put(kEndOfData, kMinWidth);
         writer.Finish();
         return;
     }
 
-    // child[byte * 4096 + code]: the entry for (code's string + byte), 0 when there is none (no
-    // entry below 258 is ever a child). Byte-major order keeps the slots of frequent bytes
-    // together, which matters for text and picture rows. slot[entry] remembers where the entry was
-    // linked so a reset unlinks exactly the entries created since the previous one.
-    std::vector<uint16_t> child(size_t{kTableSize} * 256, 0);
-    std::array<uint32_t, kTableSize> slot{};
+    ChildTable table;
     unsigned width = kMinWidth;
     unsigned next = kFirstFree;
 
@@ -89,25 +153,21 @@ void LzwEncode(const ByteStream& input, ByteStream& output) {
         ++next;
     };
 
-    const uint8_t* bytes = input.data();
-    const size_t size = input.size();
     unsigned match = bytes[0];
     for (size_t i = 1; i < size; ++i) {
         const uint8_t b = bytes[i];
         const uint32_t link = (uint32_t{b} << 12) | match;
-        const unsigned longer = child[link];
+        const unsigned longer = table.Find(link);
         if (longer != 0) {
             match = longer;
             continue;
         }
         writer.Put(match, width);
-        child[link] = static_cast<uint16_t>(next);
-        slot[next] = link;
+        table.Link(link, next);
         created();
         if (next == kTableSize) {
             writer.Put(kClearTable, width);
-            for (unsigned entry = kFirstFree; entry < kTableSize; ++entry)
-                child[slot[entry]] = 0;
+            table.UnlinkAll();
             width = kMinWidth;
             next = kFirstFree;
         }

@@ -1,7 +1,9 @@
 #pragma once
 // The base of the CSV and Excel filters: it gathers a page's text items, numbers their
 // positions into columns and lines, and hands the numbered page to the concrete filter.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/OutputSink.h"
@@ -10,9 +12,10 @@
 namespace tracinor {
 
 // One text item of the current page. X and Y hold tenths of a millimetre as received until the
-// page is processed, then the column and line numbers (0 when none was found).
+// page is processed, then the column and line numbers (0 when none was found). The text itself
+// lives in the page's text pool, from the previous entry's end to TextEnd.
 struct TTextEntry {
-    std::string Text;
+    size_t TextEnd = 0;
     double X = 0;
     double Y = 0;
 };
@@ -24,13 +27,15 @@ struct TRpPositionEntry {
 };
 
 // Clusters positions that round to the same whole tenth of a millimetre and numbers the
-// distinct positions in ascending order.
+// distinct positions in ascending order, in time proportional to the number of positions (and
+// the logarithm of the number of entries).
 class TRpPositions {
 public:
     double Latitude = 1.0;
 
     void BeginUpdate() { collecting_ = true; }
-    void AddPosition(double x);
+    // True when x made a new entry.
+    bool AddPosition(double x);
     void EndUpdate();
     // The number of the first entry (in list order) within the latitude of x. When none is, the
     // entry whose position rounds as x does gives its number, so no collected position is left
@@ -41,6 +46,9 @@ public:
 
 private:
     std::vector<TRpPositionEntry> entries_;
+    static size_t Hash(long rounded);
+    std::vector<uint32_t> slots_;      // while collecting: the entries by their rounded position
+    std::vector<uint32_t> byPosition_; // entries by exact position, then list order
     bool collecting_ = false;
 };
 
@@ -72,17 +80,30 @@ public:
     int ColumnCount() const { return columnCount_; }
     double PositionLatitude() const { return positionLatitude_; }
     const std::vector<TTextEntry>& Entries() const { return entries_; }
+    std::string_view EntryText(size_t entry) const;
 
 protected:
     void WriteString(std::string_view s);
     void WriteLine(std::string_view s);
     // The text of the first entry at (column, line), numbers from 1; empty when none.
-    const std::string& GetText(int column, int line) const;
+    std::string_view GetText(int column, int line) const;
+    // After processing: for every occupied cell, the first entry in it, by line and then by
+    // column. Entries whose column or line is 0 occupy no cell.
+    const std::vector<uint32_t>& CellEntries() const { return cells_; }
+    // The distinct line positions above 0 received so far on the page: each is a line of its
+    // own unless it lies within 1.0 of an earlier one.
+    size_t LinePositions() const { return linePositions_; }
 
     double positionLatitude_ = 0;
 
 private:
+    void ClearPage();
+
     std::vector<TTextEntry> entries_;
+    std::string texts_; // the page's texts, one after the other
+    std::vector<uint32_t> cells_;
+    TRpPositions lines_; // the page's line positions, gathered as the texts come
+    size_t linePositions_ = 0;
     OutputSink stream_;
     int lineCount_ = 0;
     int columnCount_ = 0;

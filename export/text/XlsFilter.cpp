@@ -71,6 +71,7 @@ void TRpXLSFilter::OpenStream(const std::string& fileName) {
     AppendWord(dimensions, 0);
     WriteRecord(kDimensions, dimensions);
     if (TCustomReport* report = Owner()) report->Formulas().SetConstant(kRowConstant, 0);
+    firstRow_ = 0;
 }
 
 // What the cells refer to, in the record forms of the cells' own three attribute bytes: the code
@@ -99,36 +100,62 @@ void TRpXLSFilter::CloseStream() {
     TRpAbstractExportFilter::CloseStream();
 }
 
+long TRpXLSFilter::RunningRow() const {
+    TCustomReport* report = Owner();
+    if (!report) return 0;
+    try {
+        if (report->Formulas().HasConstant(kRowConstant))
+            return static_cast<long>(report->Formulas().GetConstant(kRowConstant));
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+void TRpXLSFilter::NewPage() {
+    TRpAbstractExportFilter::NewPage();
+    firstRow_ = RunningRow();
+}
+
+void TRpXLSFilter::TextOut(double x, double y, const TRpFont& font, TColor backColor,
+                           TAlignment alignment, const std::string& text) {
+    TRpAbstractExportFilter::TextOut(x, y, font, backColor, alignment, text);
+    // Every distinct line position is a row of the sheet: a page that outgrows the sheet fails
+    // as soon as it does, not once the whole run has been gathered.
+    if (firstRow_ + static_cast<long>(LinePositions()) > kMaxRows) throw Error(RowLimitMessage());
+}
+
+std::string TRpXLSFilter::RowLimitMessage() {
+    return "The table does not fit into an Excel sheet, which holds at most " +
+           std::to_string(kMaxRows) + " rows";
+}
+
 void TRpXLSFilter::WritePage() {
     TCustomReport* report = Owner();
-    TRpPrinter* printer = nullptr;
-    long row = 0;
-    if (report) {
-        printer = report->Printer();
-        try {
-            if (report->Formulas().HasConstant(kRowConstant))
-                row = static_cast<long>(report->Formulas().GetConstant(kRowConstant));
-        } catch (const std::exception&) {
-            row = 0;
-        }
-    }
+    TRpPrinter* printer = report ? report->Printer() : nullptr;
+    long row = RunningRow();
     const bool continuation = row > 0;
     // A progress window would be captioned here; the templates show none.
+    if (row + LineCount() > kMaxRows) throw Error(RowLimitMessage());
 
     const RegionalSettings& settings = RegionalSettings::Current();
+    const std::vector<uint32_t>& cells = CellEntries();
+    size_t next = 0;
     for (int i = 0; i < LineCount(); ++i) {
         if (printer && !continuation) {
             printer->Progress = i * 100 / LineCount();
             report->ProcessMessages();
         }
-        for (int j = 0; j < ColumnCount(); ++j) {
-            const std::string& text = GetText(j + 1, i + 1);
+        // The line's cells, in column order.
+        for (; next < cells.size() && Entries()[cells[next]].Y == i + 1; ++next) {
+            const std::string_view text = EntryText(cells[next]);
             if (text.empty()) continue;
-            const std::string cleaned = RemoveAll(text, settings.thousandSeparator);
+            const int j = static_cast<int>(Entries()[cells[next]].X) - 1;
+            const std::string received(text);
+            const std::string cleaned = RemoveAll(received, settings.thousandSeparator);
             if (ReadNumber(cleaned, settings))
                 WriteCell(kNumberCell, static_cast<int>(row), j, cleaned);
             else
-                WriteCell(kLabelCell, static_cast<int>(row), j, text);
+                WriteCell(kLabelCell, static_cast<int>(row), j, received);
         }
         ++row;
     }

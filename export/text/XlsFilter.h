@@ -16,6 +16,8 @@ public:
     static constexpr const char* kRowConstant = "___XLGlobRow";
     enum CellKind { kNumberCell = 2, kLabelCell = 3 };
     static constexpr size_t kMaxLabel = 255;
+    // The rows of a sheet.
+    static constexpr long kMaxRows = 65536;
 
     explicit TRpXLSFilter(std::string fileName);
 
@@ -25,6 +27,9 @@ public:
     bool GetStreaming() const override;
     void OpenStream(const std::string& fileName) override;
     void CloseStream() override;
+    void NewPage() override;
+    void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
+                 const std::string& text) override;
     void WritePage() override;
     // One number cell (kind 2, `text` read under the regional decimal separator) or one label
     // cell (kind 3, its first 255 characters).
@@ -38,6 +43,11 @@ public:
 private:
     void WriteWorkbookFormats();
     void WriteRecord(int identifier, const std::string& data);
+    // The next free row kept in the owner's formulas; 0 without an owner or a readable value.
+    long RunningRow() const;
+    static std::string RowLimitMessage();
+
+    long firstRow_ = 0; // the running row when the page began
 };
 
 // The template component that keeps the Excel filter class in the filter list.

@@ -330,6 +330,31 @@ TEST(LzwEncode, InputsEndingAroundWidthChangesAndResets) {
     }
 }
 
+// The encoder's table outlives a call: an encoding that its sink ends half-way, and one started
+// from within another's sink, leave every later encoding as it would be on its own.
+TEST(LzwEncode, EndedAndNestedEncodingsLeaveLaterOnesUnchanged) {
+    const ByteStream words = MakeInput(Kind::Words, 60000, 5);
+    const ByteStream random = MakeInput(Kind::Random, 30000, 6);
+    const ByteStream expected = StartListLzw(words);
+    struct Stop {};
+    size_t blocks = 0;
+    EXPECT_THROW(LzwEncode(words.data(), words.size(),
+                           [&](const uint8_t*, size_t) {
+                               if (++blocks == 2) throw Stop{};
+                           }),
+                 Stop);
+    EXPECT_EQ(Encode(words), expected);
+
+    ByteStream outer, inner;
+    LzwEncode(random.data(), random.size(), [&](const uint8_t* bytes, size_t size) {
+        if (inner.empty()) LzwEncode(words, inner);
+        outer.insert(outer.end(), bytes, bytes + size);
+    });
+    EXPECT_EQ(inner, expected);
+    EXPECT_EQ(outer, StartListLzw(random));
+    EXPECT_EQ(Encode(words), expected);
+}
+
 // One page showing a 433 x 66 RGB picture whose samples are LZW-coded; the picture is object 4.
 std::string PicturePdf(const ByteStream& coded) {
     std::vector<std::string> objects = {

@@ -73,7 +73,7 @@ public:
             for (int x = 1; x <= ColumnCount(); ++x)
                 if (!GetText(x, y).empty())
                     WriteString(std::to_string(x) + std::string(",") + std::to_string(y) + "=" +
-                                GetText(x, y) + ";");
+                                std::string(GetText(x, y)) + ";");
     }
     int pages = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "TextFixture.h"
 #include "platform/RegionalSettings.h"
@@ -210,6 +211,82 @@ TEST(XlsFilter, RowsAboveTheRecordRangeFailTheRun) {
     filter.Start(2100, 2970, font);
     EXPECT_THROW(filter.WriteCell(3, 65536, 0, "x"), Error);
     EXPECT_THROW(filter.WriteCell(3, 0, 65536, "x"), Error);
+}
+
+// A sheet holds 65,536 rows: the line that would be row 65,537 fails the run when it comes,
+// with a message that names the limit, and the save leaves no file.
+TEST(XlsFilter, PageBeyondTheSheetFailsAtTheFirstLineTooMany) {
+    TempFolder folder;
+    const TRpFont font;
+    {
+        TRpXLSFilter full((folder / "full.xls").string());
+        full.Start(2100, 2970, font);
+        full.NewPage();
+        for (int line = 0; line < 65536; ++line) // two items a line, the second merged
+            for (double y : {10.0 + 3 * line, 10.3 + 3 * line})
+                full.TextOut(300, y, font, clWhite, taCenter, "x");
+        full.EndPage();
+        full.Finish();
+        const std::vector<Cell> cells = Cells(ReadFile(folder / "full.xls"));
+        ASSERT_EQ(cells.size(), 65536u);
+        EXPECT_EQ(cells.back().Row, 65535);
+    }
+    auto filter = std::make_unique<TRpXLSFilter>((folder / "over.xls").string());
+    filter->Start(2100, 2970, font);
+    filter->NewPage();
+    for (int line = 0; line < 65536; ++line)
+        filter->TextOut(300, 10.0 + 3 * line, font, clWhite, taCenter, "x");
+    try {
+        filter->TextOut(300, 10.0 + 3 * 65536, font, clWhite, taCenter, "x");
+        FAIL() << "the 65,537th line was taken";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("65536 rows"), std::string::npos) << error.what();
+    }
+    filter.reset(); // the run ends with the error: the filter goes, and its file with it
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::exists(folder / "full.xls"));
+}
+
+// A table of 100,000 rows through the four-column template: the run stops at the row that
+// crosses the sheet's limit, long before the end of the table, and leaves no file.
+TEST(XlsFilter, LongTableFailsWhereItCrossesTheRowLimit) {
+    class LongTable : public TFeedTable {
+    public:
+        int RowCount() const override { return 100001; }
+        const std::string& Cell(int column, int row) const override {
+            cell_ = std::to_string(row) + "," + std::to_string(column);
+            return cell_;
+        }
+
+    private:
+        mutable std::string cell_;
+    };
+    const LongTable table;
+    TReportFiches report;
+    TRowFeed feed;
+    feed.SetSource(1, {&table, &report, "Longue"});
+    int rows = 0;
+    report.OnNeedData = [&] {
+        ++rows;
+        return feed.FeedReportRow();
+    };
+    feed.Page = 1;
+    feed.RowCursor1 = 1;
+    TempFolder folder;
+    {
+        TRpXLSFilter filter((folder / "long.xls").string());
+        try {
+            report.ExportToFilter(filter);
+            FAIL() << "the run wrote a sheet of more than 65,536 rows";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("65536 rows"), std::string::npos)
+                << error.what();
+        }
+    } // the save command releases the filter after the error
+    // Lines 1 and 2 are the title and the headers, then one line a detail row.
+    EXPECT_GE(rows, 65534);
+    EXPECT_LE(rows, 65536);
+    EXPECT_TRUE(folder.Files().empty());
 }
 
 } // namespace
