@@ -27,7 +27,7 @@ void TRpCommaSeparatedFilter::SetSeparator(char value) {
     separator = value;
 }
 
-std::string TRpCommaSeparatedFilter::Quoted(const std::string& text) {
+std::string TRpCommaSeparatedFilter::Quoted(std::string_view text) {
     std::string field;
     field.reserve(text.size() + 2);
     field += '"';

@@ -1,5 +1,8 @@
 #pragma once
 // The CSV filter: each numbered page as quoted, separated fields.
+#include <string>
+#include <string_view>
+
 #include "export/text/AbstractExportFilter.h"
 
 namespace tracinor {
@@ -18,7 +21,7 @@ public:
     static void SetSeparator(char separator);
 
     // A field: the text between double quotes, a quote inside it doubled.
-    static std::string Quoted(const std::string& text);
+    static std::string Quoted(std::string_view text);
 };
 
 // The template component that keeps the CSV filter class in the filter list and publishes the
