@@ -72,8 +72,13 @@ std::array<int, 256> CharWidths1024(const std::string& face, unsigned style, int
 
 // The installed families, de-duplicated ignoring case, sorted ignoring case. The names of
 // metric-compatible substitutes that fontconfig knows ("Arial", "Times New Roman",
-// "Courier New") are listed too, under those names.
-std::vector<FontFamily> InstalledFamilies();
+// "Courier New") are listed too, under those names. Built once, at the first call, from one
+// pass over fontconfig's font sets; later calls give that same list for the process.
+const std::vector<FontFamily>& InstalledFamilies();
+
+// The family class of the face a font file holds (face `index` of a collection), as the
+// font list gives it: 3 for a fixed pitch, otherwise from the OS/2 family class.
+int FileFamilyClass(const std::string& file, int index);
 
 // The file fontconfig resolved a face to (for diagnostics and tests).
 std::string ResolvedFile(const std::string& face, unsigned style);
