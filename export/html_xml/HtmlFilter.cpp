@@ -236,9 +236,14 @@ void TRpGHTMLDocumentFilter::PictureOut(int left, int top, const TRpImage& image
     if (!TrimBlanks(dir).empty()) src = (dir.back() == '/' ? dir : dir + "/") + src;
 
     if (boxWidth > 0 && boxHeight > 0) {
-        Bitmap scratch(boxWidth, boxHeight);
-        if (!image.Picture.Empty()) DrawStretched(scratch, image.Picture.Pixels());
-        WritePicture(src, EncodeJpeg(scratch, 90));
+        // The JPEG of the box is made once and kept with the picture.
+        const Picture::Form jpeg =
+            image.Picture.FormOf("JPEG 90 stretched " + Int(boxWidth) + "x" + Int(boxHeight), [&] {
+                Bitmap scratch(boxWidth, boxHeight);
+                if (!image.Picture.Empty()) DrawStretched(scratch, image.Picture.Pixels());
+                return EncodeJpeg(scratch, 90);
+            });
+        WritePicture(src, *jpeg);
     }
     Emit("<DIV style=\"position:absolute;left:" + Int(left) + "px;top:" + Int(top) +
          "px;\"><img src=\"" + AttributeValue(src) + "\" width=" + Int(boxWidth) +
