@@ -439,6 +439,9 @@ void TProgramForm::Save() {
         throw Error("No file type " + std::to_string(answer->FilterIndex));
     dialog.FilterIndex = answer->FilterIndex;
     const SaveFileType& type = types[static_cast<size_t>(answer->FilterIndex - 1)];
+    // A name that names no file to write (none, a folder, a device) is refused as it stands.
+    const std::string problem = SaveNameProblem(QFile::encodeName(answer->FileName).toStdString());
+    if (!problem.empty()) throw Error(problem);
     const QString path = WithExtension(answer->FileName, QString::fromStdString(type.Pattern));
     {
         // The command owns the filter; the report only uses it during the run.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,11 +44,11 @@ QString TSaveDialog::InitialDir() {
 }
 
 QString WithExtension(const QString& fileName, const QString& pattern) {
-    // As the file dialog does: a name with any dot keeps it ("notes." stays "notes."), so the
-    // file written is the one the dialog asked about before replacing it.
-    if (QFileInfo(fileName).fileName().contains(QLatin1Char('.'))) return fileName;
+    // The rule of every save, which is the file dialog's: a name with any dot keeps it ("notes."
+    // stays "notes."), so the file written is the one the dialog asked about before replacing it.
     const QString extension = pattern.startsWith(QStringLiteral("*.")) ? pattern.mid(2) : pattern;
-    return fileName + QLatin1Char('.') + extension;
+    return QFile::decodeName(QByteArray::fromStdString(SaveFileName(
+        QFile::encodeName(fileName).toStdString(), QFile::encodeName(extension).toStdString())));
 }
 
 QPoint SaveDialogPlace(const QWidget& owner) {

@@ -7,8 +7,11 @@
 #include <ctime>
 
 #include "app/Programme.h"
+#include "platform/OutputFile.h"
 
 int main(int argc, char** argv) {
+    // An interrupted save leaves no temporary file behind.
+    tracinor::RemoveTemporaryFilesOnSignals();
     // The window is laid out in pixels and is not scaled with the screen's dots per inch.
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

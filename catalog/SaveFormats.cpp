@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <sys/stat.h>
+
 #include "export/html_xml/HtmlFilter.h"
 #include "export/html_xml/XmlFilter.h"
 #include "export/pdf/PdfFilter.h"
@@ -59,6 +61,26 @@ const SaveFileType* FindFileType(const std::vector<SaveFileType>& types,
     for (const SaveFileType& type : types)
         if (type.Extension() == wanted) return &type;
     return nullptr;
+}
+
+std::string SaveFileName(const std::string& name, const std::string& extension) {
+    const size_t slash = name.find_last_of('/');
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (last.find('.') != std::string::npos) return name;
+    return name + "." + extension;
+}
+
+std::string SaveNameProblem(const std::string& name) {
+    if (name.empty()) return "no file name given";
+    const size_t slash = name.find_last_of('/');
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..") return "\"" + name + "\" is a folder";
+    struct stat info;
+    if (::stat(name.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return "\"" + name + "\" is a folder";
+        if (!S_ISREG(info.st_mode)) return "\"" + name + "\" is not a regular file";
+    }
+    return {};
 }
 
 } // namespace tracinor

@@ -25,4 +25,15 @@ const std::vector<SaveFileType>& DictionaryFileTypes();
 const SaveFileType* FindFileType(const std::vector<SaveFileType>& types,
                                  const std::string& extension);
 
+// The file a save writes for the name the user chose, the same in the window and on the
+// command line: a name whose last part has no dot gets the extension ("notes" becomes
+// "notes.csv"); a name whose last part has a dot is kept as it stands ("notes.", ".hidden",
+// "a.b"), which is the name the save dialog asked about before replacing a file.
+std::string SaveFileName(const std::string& name, const std::string& extension);
+
+// Why a chosen name cannot be saved to, empty when it can: no name at all, a name that ends in
+// a slash or names a folder ("dir/", ".", "/", an existing folder), or a name of an existing
+// file that is not a regular file (a device such as "/dev/null", a pipe).
+std::string SaveNameProblem(const std::string& name);
+
 } // namespace tracinor

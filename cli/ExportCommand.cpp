@@ -1,6 +1,12 @@
 #include "cli/ExportCommand.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
@@ -8,6 +14,37 @@
 #include "report_run/TraceFilter.h"
 
 namespace tracinor {
+
+bool OutputDescriptor::Drain() {
+    const char* data = pbase();
+    const char* end = pptr();
+    while (data < end) {
+        const ssize_t n = ::write(fd_, data, static_cast<size_t>(end - data));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (!error_) error_ = n < 0 ? errno : EIO;
+            setp(buffer_, buffer_ + sizeof buffer_);
+            return false;
+        }
+        data += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return true;
+}
+
+OutputDescriptor::int_type OutputDescriptor::overflow(int_type c) {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int OutputDescriptor::sync() {
+    return Drain() ? 0 : -1;
+}
+
 namespace {
 
 const char* const kUsage =
@@ -15,12 +52,69 @@ const char* const kUsage =
     "       tracinor-export TABLE FORMAT FILE\n"
     "       tracinor-export --all FOLDER\n"
     "       tracinor-export --trace TABLE\n"
+    "       tracinor-export --help\n"
     "TABLE: 1 to 4, deflexions, intervalles, indices or dictionnaire\n"
-    "FORMAT: csv doc htm pdf rtf txt xls xml (the dictionary: doc htm pdf rtf txt)\n";
+    "FORMAT: csv doc htm pdf rtf txt xls xml (the dictionary: doc htm pdf rtf txt)\n"
+    "A FILE whose name has no dot gets the format's extension; --all creates FOLDER.\n"
+    "Exit status: 0 done, 1 the run failed, 2 a usage error.\n";
+
+const char* const kTryHelp = "Try 'tracinor-export --help'.\n";
 
 struct UsageError {
     std::string text;
 };
+
+// The text of an error as the terminal is to show it: the error texts hold UTF-8 (file names
+// as given) or Windows-1252 (the tables' own texts); control characters, and bytes that are
+// not UTF-8, are shown escaped so that a name cannot break the line or drive the terminal.
+std::string Printable(const std::string& text) {
+    std::string utf8 = text;
+    const std::string asWindows = Utf8FromCp1252(text);
+    // Text that is not UTF-8 as it stands is Windows-1252.
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        size_t length = byte < 0x80         ? 1
+                        : (byte >> 5) == 6  ? 2
+                        : (byte >> 4) == 14 ? 3
+                        : (byte >> 3) == 30 ? 4
+                                            : 0;
+        bool valid = length > 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!valid) {
+            utf8 = asWindows;
+            break;
+        }
+        i += length;
+    }
+    std::string shown;
+    char escape[8];
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if (byte == '\n') {
+            shown += "\\n";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) { // C1 control characters
+            std::snprintf(escape, sizeof escape, "\\u%04X", next);
+            shown += escape;
+            ++i;
+        } else {
+            shown += static_cast<char>(byte);
+        }
+    }
+    return shown;
+}
+
+void Say(std::ostream& err, const std::string& text) {
+    err << "tracinor-export: " << Printable(text) << '\n';
+}
 
 const TableDescriptor& ParseTable(const std::string& arg) {
     for (const TableDescriptor& table : TableDescriptors())
@@ -38,13 +132,6 @@ const SaveFileType& ParseFormat(const TableDescriptor& table, const std::string&
                                : "unknown format \"" + arg + "\""};
     }
     return *type;
-}
-
-// A file name without an extension gets the format's.
-std::string WithExtension(const std::string& file, const SaveFileType& type) {
-    std::filesystem::path path(file);
-    if (path.has_extension() && path.extension() != ".") return file;
-    return file + "." + type.Extension();
 }
 
 std::string Formats(const TableDescriptor& table) {
@@ -70,22 +157,28 @@ int List(std::ostream& out) {
 }
 
 int All(const std::string& folder, std::ostream& out, std::ostream& err) {
-    if (!std::filesystem::is_directory(folder)) {
-        err << "tracinor-export: \"" << folder << "\" is not a folder\n";
-        return kExitUsage;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error))
+        throw UsageError{"\"" + folder + "\" is not a folder"};
+    if (folder.empty()) throw UsageError{"no folder given"};
+    fs::create_directories(folder, error);
+    if (error) {
+        Say(err, "Cannot create folder \"" + folder + "\". " + error.message());
+        return kExitRunFailed;
     }
     int status = kExitOk;
     TTableReports reports;
     for (const TableDescriptor& table : TableDescriptors()) {
         for (const SaveFileType& type : table.FileTypes) {
-            std::string file = (std::filesystem::path(folder) /
+            std::string file = (fs::path(folder) /
                                 (Utf8FromCp1252(table.DefaultFileName) + "." + type.Extension()))
                                    .string();
             try {
                 Save(reports, table, type, file);
-                out << file << '\n';
+                out << Printable(file) << '\n';
             } catch (const std::exception& e) {
-                err << "tracinor-export: " << file << ": " << Utf8FromCp1252(e.what()) << '\n';
+                Say(err, file + ": " + e.what());
                 status = kExitRunFailed;
             }
         }
@@ -93,37 +186,71 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     return status;
 }
 
+// The arguments an option takes.
+void Expect(const std::vector<std::string>& args, size_t count, const char* what) {
+    if (args.size() != count) throw UsageError{args[0] + " takes " + what};
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) throw UsageError{"no command given"};
+    const std::string& command = args[0];
+    if (command == "--help") {
+        Expect(args, 1, "no argument");
+        out << kUsage;
+        return kExitOk;
+    }
+    if (command == "--list") {
+        Expect(args, 1, "no argument");
+        return List(out);
+    }
+    if (command == "--all") {
+        Expect(args, 2, "one argument, FOLDER");
+        return All(args[1], out, err);
+    }
+    if (command == "--trace") {
+        Expect(args, 2, "one argument, TABLE");
+        const TableDescriptor& table = ParseTable(args[1]);
+        TTableReports reports;
+        TRpTraceFilter trace(out);
+        reports.Export(table.Number, trace);
+        return kExitOk;
+    }
+    if (command.size() > 1 && command[0] == '-')
+        throw UsageError{"unknown option \"" + command + "\""};
+    if (args.size() != 3) throw UsageError{"a save takes three arguments, TABLE FORMAT FILE"};
+    const TableDescriptor& table = ParseTable(args[0]);
+    const SaveFileType& type = ParseFormat(table, args[1]);
+    if (std::string problem = SaveNameProblem(args[2]); !problem.empty()) throw UsageError{problem};
+    const std::string file = SaveFileName(args[2], type.Extension());
+    TTableReports reports;
+    Save(reports, table, type, file);
+    out << Printable(file) << '\n';
+    return kExitOk;
+}
+
 } // namespace
 
 int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    int status;
     try {
-        if (args.size() == 1 && args[0] == "--list") return List(out);
-        if (args.size() == 2 && args[0] == "--all") return All(args[1], out, err);
-        if (args.size() == 2 && args[0] == "--trace") {
-            const TableDescriptor& table = ParseTable(args[1]);
-            TTableReports reports;
-            TRpTraceFilter trace(out);
-            reports.Export(table.Number, trace);
-            return kExitOk;
-        }
-        if (args.size() == 3 && args[0].rfind("--", 0) != 0) {
-            const TableDescriptor& table = ParseTable(args[0]);
-            const SaveFileType& type = ParseFormat(table, args[1]);
-            std::string file = WithExtension(args[2], type);
-            TTableReports reports;
-            Save(reports, table, type, file);
-            out << file << '\n';
-            return kExitOk;
-        }
-        err << kUsage;
-        return kExitUsage;
+        status = Run(args, out, err);
     } catch (const UsageError& e) {
-        err << "tracinor-export: " << e.text << '\n';
+        Say(err, e.text);
+        err << kTryHelp;
         return kExitUsage;
     } catch (const std::exception& e) {
-        err << "tracinor-export: " << Utf8FromCp1252(e.what()) << '\n';
+        Say(err, e.what());
+        status = kExitRunFailed;
+    }
+    // What could not be written to the standard output fails the run as well.
+    out.flush();
+    if (!out) {
+        const auto* descriptor = dynamic_cast<const OutputDescriptor*>(out.rdbuf());
+        const int error = descriptor && descriptor->Error() ? descriptor->Error() : EIO;
+        Say(err, std::string("Cannot write the standard output. ") + std::strerror(error));
         return kExitRunFailed;
     }
+    return status;
 }
 
 } // namespace tracinor

@@ -1,6 +1,7 @@
 #pragma once
 // The headless front end: argument handling of tracinor-export, testable without a process.
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,27 @@ constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 
 // Runs one command line (without the program name); normal output to `out`, errors to `err`.
+// Output that cannot be written is a failed run. When `out` writes through an
+// OutputDescriptor, the error message gives the system's reason.
 int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// A stream buffer that writes to a file descriptor and keeps the reason of its first failed
+// write (the program's standard output).
+class OutputDescriptor : public std::streambuf {
+public:
+    explicit OutputDescriptor(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+    ~OutputDescriptor() override { sync(); }
+    int Error() const { return error_; } // errno of the first failed write, 0 when none
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool Drain();
+    int fd_;
+    int error_ = 0;
+    char buffer_[8192];
+};
 
 } // namespace tracinor

@@ -27,9 +27,13 @@
 // How the measurements are made.
 //
 // A face name and the bold/italic bits resolve through fontconfig (family, weight, slant) to
-// the best match's file and face index; "Arial", "Times New Roman" and "Courier New" reach
-// their metric-compatible faces through fontconfig's aliases, and any other unknown name
-// reaches fontconfig's fallback face, so that measuring never fails for a missing face. The
+// the best match's file and face index. "Arial", "Times New Roman" and "Courier New", the
+// families the documents are laid out in, resolve by a list of our own (kSubstitutions) to the
+// family itself or a face of the same metrics (Liberation Sans or Arimo, Liberation Serif or
+// Tinos, Liberation Mono or Cousine), whatever fontconfig's aliases say; when none of them is
+// installed, measuring raises an error naming the family and its package, since any other
+// face would lay the documents out wrongly. Any other unknown name reaches fontconfig's
+// fallback face, so that measuring other text never fails for a missing face. The
 // file is read once into memory and opened once with FreeType; the face, the design advances
 // of the 256 Windows-1252 codes and, per pixel size, the rounded pixel advances stay cached for
 // the process. Resolution uses the process's current fontconfig configuration, the one the
@@ -53,6 +57,27 @@ namespace {
 
 constexpr const char* kFontDataError = "GetFontData error";
 constexpr unsigned kStyleMask = fsBold | fsItalic;
+
+// "GetFontData error", naming the face asked for and what is wrong with it.
+FontError FontDataError(const std::string& face, const std::string& what) {
+    return FontError(std::string(kFontDataError) + ": \"" + face + "\" " + what);
+}
+
+// The families the documents are laid out in, each with the faces of the same metrics that
+// stand for it, in order of preference, and the Debian package of each.
+struct Substitute {
+    const char* family;
+    const char* package;
+};
+struct Substitution {
+    const char* family;
+    std::array<Substitute, 2> substitutes;
+};
+constexpr std::array<Substitution, 3> kSubstitutions = {{
+    {"Arial", {{{"Liberation Sans", "fonts-liberation2"}, {"Arimo", "fonts-croscore"}}}},
+    {"Times New Roman", {{{"Liberation Serif", "fonts-liberation2"}, {"Tinos", "fonts-croscore"}}}},
+    {"Courier New", {{{"Liberation Mono", "fonts-liberation2"}, {"Cousine", "fonts-croscore"}}}},
+}};
 
 // Single-byte codes of a code page mapped to Unicode; `defined` is false for a byte the
 // code page cannot convert on its own (lead bytes of a double-byte code page, for instance).
@@ -417,7 +442,9 @@ private:
     // fontconfig's best match, or when FreeType cannot open it the next usable face of
     // fontconfig's sorted list.
     Face& Resolve(const std::string& name, unsigned style) {
-        if (!ft_.lib) throw FontError(kFontDataError);
+        if (!ft_.lib) throw FontDataError(name, "cannot be read: FreeType did not start");
+        if (const Substitution* substitution = SubstitutionOf(name))
+            return ResolveSubstituted(*substitution, style);
         FcPatternHolder query(QueryPattern(name, style));
         FcResult result = FcResultNoMatch;
         {
@@ -435,7 +462,67 @@ private:
                 if (f) return *f;
             }
         }
-        throw FontError(kFontDataError);
+        throw FontDataError(name, "has no font file");
+    }
+
+    static const Substitution* SubstitutionOf(const std::string& name) {
+        const std::string lower = AsciiLower(name);
+        for (const Substitution& substitution : kSubstitutions)
+            if (lower == AsciiLower(substitution.family)) return &substitution;
+        return nullptr;
+    }
+
+    // A family the documents use: the family itself, or else the first of its substitutes
+    // that is installed, whatever fontconfig's own aliases would pick. None of them installed
+    // is an error naming the family and the package to install.
+    Face& ResolveSubstituted(const Substitution& substitution, unsigned style) {
+        if (Face* f = OpenFamily(substitution.family, style)) return *f;
+        for (const Substitute& substitute : substitution.substitutes)
+            if (Face* f = OpenFamily(substitute.family, style)) return *f;
+        const Substitute& first = substitution.substitutes[0];
+        throw FontError(std::string("The font \"") + substitution.family +
+                        "\" is not installed, nor a font of the same metrics: install " +
+                        first.family + " (Debian package " + first.package + ")");
+    }
+
+    // Whether a face of the configuration's font sets carries the family name (ignoring case).
+    static bool Installed(const std::string& family) {
+        const std::string utf8 = Utf8FromCp1252(family);
+        const auto* wanted = reinterpret_cast<const FcChar8*>(utf8.c_str());
+        FcConfig* config = FcConfigGetCurrent();
+        for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+            FcFontSet* set = config ? FcConfigGetFonts(config, which) : nullptr;
+            for (int i = 0; set && i < set->nfont; ++i) {
+                FcChar8* name = nullptr;
+                for (int id = 0;
+                     FcPatternGetString(set->fonts[i], FC_FAMILY, id, &name) == FcResultMatch; ++id)
+                    if (FcStrCmpIgnoreCase(name, wanted) == 0) return true;
+            }
+        }
+        return false;
+    }
+
+    // fontconfig's best match for a family when it is a face of that very family; null when
+    // the family is not installed. The caller destroys the pattern.
+    static FcPattern* FamilyMatch(const std::string& family, unsigned style) {
+        if (!Installed(family)) return nullptr; // no match can be of that family
+        FcPatternHolder query(QueryPattern(family, style));
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, query.p, &result);
+        if (!match) return nullptr;
+        const std::string utf8 = Utf8FromCp1252(family);
+        FcChar8* name = nullptr;
+        for (int id = 0; FcPatternGetString(match, FC_FAMILY, id, &name) == FcResultMatch; ++id)
+            if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(utf8.c_str())) == 0)
+                return match;
+        FcPatternDestroy(match);
+        return nullptr;
+    }
+
+    Face* OpenFamily(const std::string& family, unsigned style) {
+        FcPatternHolder match(FamilyMatch(family, style));
+        if (!match.p) return nullptr;
+        return Open(PatternString(match.p, FC_FILE), PatternInt(match.p, FC_INDEX, 0));
     }
 
     // The face of a file, opened once for the process; null when it cannot be read or is not
@@ -584,27 +671,17 @@ private:
             families.push_back(std::move(f));
         }
 
-        // The names the documents ask for, when fontconfig maps them to a metric-compatible
-        // face: the matched family is one of the strongly bound aliases of the name.
-        for (const char* wanted : {"Arial", "Times New Roman", "Courier New"}) {
-            if (byLower.count(AsciiLower(wanted))) continue;
-            FcPatternHolder query(QueryPattern(wanted, 0));
-            FcResult result = FcResultNoMatch;
-            FcPatternHolder match(FcFontMatch(nullptr, query.p, &result));
-            if (!match.p) continue;
-            std::string matched = PatternString(match.p, FC_FAMILY);
-            bool substitute = false;
-            FcValue v;
-            FcValueBinding binding;
-            for (int id = 0; !substitute && FcPatternGetWithBinding(query.p, FC_FAMILY, id, &v,
-                                                                    &binding) == FcResultMatch;
-                 ++id) {
-                if (binding == FcValueBindingWeak || v.type != FcTypeString) continue;
-                substitute = FcStrCmpIgnoreCase(
-                                 v.u.s, reinterpret_cast<const FcChar8*>(matched.c_str())) == 0;
+        // The names the documents ask for, when one of their substitutes is installed, with the
+        // substitute's class (the families so far are in the order of `byLower`).
+        for (const Substitution& substitution : kSubstitutions) {
+            if (byLower.count(AsciiLower(substitution.family))) continue;
+            for (const Substitute& substitute : substitution.substitutes) {
+                auto it = byLower.find(AsciiLower(substitute.family));
+                if (it == byLower.end()) continue;
+                const size_t at = static_cast<size_t>(std::distance(byLower.begin(), it));
+                families.push_back(FontFamily{substitution.family, families[at].familyClass});
+                break;
             }
-            if (!substitute) continue;
-            families.push_back(FontFamily{wanted, MatchFamilyClass(match.p)});
         }
 
         std::sort(families.begin(), families.end(), [](const FontFamily& a, const FontFamily& b) {
@@ -669,7 +746,7 @@ int TextHeight(const std::string& face, int points, unsigned style) {
 
 SfntTables GetSfntTables(const std::string& face, unsigned style) {
     const Face& f = FontCache::Get().FaceFor(face, style);
-    if (!IsSfnt(f.bytes)) throw FontError(kFontDataError);
+    if (!IsSfnt(f.bytes)) throw FontDataError(face, "has no TrueType or OpenType font file");
     SfntTables tables;
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF) tables.familyClass = os2->sFamilyClass;

@@ -46,8 +46,11 @@ struct FontFamily {
 };
 
 // All queries open a face once (per face name and bold/italic style) and keep it; a measurement
-// never reopens a file. "Arial", "Times New Roman" and "Courier New" resolve to their
-// metric-compatible faces. Underline and strike-out bits do not change any measurement.
+// never reopens a file. "Arial", "Times New Roman" and "Courier New" resolve to themselves or
+// to a face of the same metrics: Liberation Sans or Arimo, Liberation Serif or Tinos,
+// Liberation Mono or Cousine (packages fonts-liberation2, fonts-croscore); with none of them
+// installed a query raises FontError naming the family and the package. Underline and
+// strike-out bits do not change any measurement.
 // Not thread safe: the system measures on one thread.
 namespace fonts {
 
@@ -60,7 +63,8 @@ int TextExtent(const std::string& face, int points, unsigned style, const std::s
 int TextHeight(const std::string& face, int points, unsigned style);
 
 // The OS/2 family class and head bounding box of the face the name resolves to. Raises
-// FontError("GetFontData error") when the face is not TrueType or OpenType.
+// FontError("GetFontData error: \"<face>\" has no TrueType or OpenType font file") when the
+// face is not TrueType or OpenType.
 SfntTables GetSfntTables(const std::string& face, unsigned style);
 
 // Outline metrics at an em of 1024 for single-byte text in `codePage` (1252, 1250, 850, ...).
@@ -70,10 +74,10 @@ OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int co
 // character get the width of the face's missing glyph.
 std::array<int, 256> CharWidths1024(const std::string& face, unsigned style, int codePage);
 
-// The installed families, de-duplicated ignoring case, sorted ignoring case. The names of
-// metric-compatible substitutes that fontconfig knows ("Arial", "Times New Roman",
-// "Courier New") are listed too, under those names. Built once, at the first call, from one
-// pass over fontconfig's font sets; later calls give that same list for the process.
+// The installed families, de-duplicated ignoring case, sorted ignoring case. "Arial", "Times
+// New Roman" and "Courier New" are listed too when one of their substitutes is installed.
+// Built once, at the first call, from one pass over fontconfig's font sets; later calls give
+// that same list for the process.
 const std::vector<FontFamily>& InstalledFamilies();
 
 // The family class of the face a font file holds (face `index` of a collection), as the

@@ -39,6 +39,10 @@ void OutputSink::WriteLine(std::string_view line) {
     Write("\r\n");
 }
 
+void OutputSink::Complete() {
+    if (open_ && file_) file_->Complete();
+}
+
 void OutputSink::Commit() {
     if (!open_) return;
     open_ = false;

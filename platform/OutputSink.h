@@ -30,6 +30,9 @@ public:
     void Write(std::string_view bytes);
     void WriteLine(std::string_view line);
 
+    // First step of Commit for a file: the temporary file is written out and synced, the target
+    // not yet replaced (OutputFile::Complete). Nothing for memory. Raises FileError.
+    void Complete();
     // Completes the output and closes the sink: the file replaces its target, memory keeps its
     // bytes. Raises FileError when the file cannot be completed; the target is then unchanged.
     void Commit();

@@ -273,7 +273,9 @@ private:
         return {widthFor(printer_.YFactor), widthFor(printer_.XFactor)};
     }
 
-    // The sides of a frame, after the lines of its control. An error here never stops the run.
+    // The sides of a frame, after the lines of its control. An error here does not stop the
+    // run, except an error of the output file: the save cannot succeed once a write failed, and
+    // the user is to read that error, not a later one.
     void EmitFrame(const TRpFrame& frame, const TRect& rect) {
         try {
             const LineWidths lw = FrameLineWidths(frame.Width);
@@ -310,6 +312,8 @@ private:
             if (frame.RightSide)
                 side(rpsVertLine, rect.Right - lw.horizontal, rect.Top, lw.horizontal,
                      rect.Height(), lw.horizontal);
+        } catch (const FileError&) {
+            throw;
         } catch (...) {
         }
     }

@@ -273,9 +273,16 @@ void TRpGHTMLDocumentFilter::WritePicture(const std::string& src, std::vector<ui
     pendingPictures_.push_back(std::move(file));
 }
 
+// The pictures are written out and synced with the document, and renamed into place only once
+// the document is complete too: a failed save leaves every file of the user's as it was.
+void TRpGHTMLDocumentFilter::CompletePictures() {
+    for (auto& picture : pendingPictures_)
+        picture->Complete();
+}
+
 void TRpGHTMLDocumentFilter::CommitPictures() {
     for (auto& picture : pendingPictures_)
-        picture->Commit();
+        picture->Replace();
     pendingPictures_.clear();
 }
 
@@ -327,9 +334,12 @@ void TRpGHTMLDocumentFilter::WritePageFiles() {
             files.back()->Write(content);
         }
     }
+    CompletePictures();
+    for (auto& file : files)
+        file->Complete();
     CommitPictures();
     for (auto& file : files)
-        file->Commit();
+        file->Replace();
 }
 
 void TRpGHTMLDocumentFilter::Finish() {
@@ -341,6 +351,8 @@ void TRpGHTMLDocumentFilter::Finish() {
         } else {
             Emit("</body>");
             Emit("</html>");
+            CompletePictures();
+            Stream().Complete();
             CommitPictures();
             TRpGAbstractExportFilter::Finish();
         }

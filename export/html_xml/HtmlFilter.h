@@ -93,6 +93,7 @@ private:
     void WritePicture(const std::string& src, std::vector<uint8_t> jpeg);
     std::string NavigationBlock(int number, int pages, int lowest) const;
     void WritePageFiles();
+    void CompletePictures();
     void CommitPictures();
 
     int reportCounter_ = 1;

@@ -203,6 +203,23 @@ TEST_F(SaveTest, ANameWithAnExtensionKeepsIt) {
     EXPECT_EQ(dialogs->Messages.back().Text, SavedMessage(QStringLiteral("indices.texte")));
 }
 
+// The command line's rule: a name that names a folder or a device is refused, nothing written.
+TEST_F(SaveTest, ANameThatNamesNoFileIsRefused) {
+    form->SetCurrentPage(2);
+    for (const QString& name : {InFolder(""), InFolder("."), QStringLiteral("/dev/null")}) {
+        dialogs->Errors.clear();
+        dialogs->SaveAnswers = {TSaveAnswer{name, 6}};
+        form->JLabel3Click();
+        ASSERT_EQ(dialogs->Errors.size(), 1u) << name.toStdString();
+        EXPECT_TRUE(dialogs->Errors[0].startsWith(QLatin1Char('"') + name + QLatin1Char('"')))
+            << dialogs->Errors[0].toStdString();
+    }
+    EXPECT_TRUE(dialogs->Messages.empty());
+    EXPECT_TRUE(createdFiles.empty());
+    EXPECT_TRUE(folder.Files().empty());
+    EXPECT_FALSE(fs::exists("/dev/null.txt"));
+}
+
 TEST_F(SaveTest, CancelledSaveWritesNothingAndShowsNothing) {
     form->SetCurrentPage(1);
     dialogs->SaveAnswers = {std::nullopt};

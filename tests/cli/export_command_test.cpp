@@ -11,6 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using tracinor::test_support::ProgramResult;
+using tracinor::test_support::WriteFile;
 
 // Runs the installed command as a user would, with its output and error streams apart.
 ProgramResult RunCommand(const std::string& args) {
@@ -60,22 +61,69 @@ TEST(ExportCommand, UsageErrorsSayOneLineAndWriteNothing) {
              Case{"dictionnaire xls " + file, "table dictionnaire cannot be saved as xls"},
              Case{"4 csv " + file, "table dictionnaire cannot be saved as csv"},
              Case{"--trace 0", "unknown table \"0\""},
-             Case{"--all " + file, "is not a folder"},
+             Case{"", "no command given"},
+             Case{"--list extra", "--list takes no argument"},
+             Case{"--help me", "--help takes no argument"},
+             Case{"--bogus", "unknown option \"--bogus\""},
+             Case{"1 csv", "a save takes three arguments, TABLE FORMAT FILE"},
+             Case{"--all", "--all takes one argument, FOLDER"},
+             // Names that name no file to write: nothing is created for them.
+             Case{"1 csv ''", "no file name given"},
+             Case{"1 csv " + folder.Path().string() + "/", "is a folder"},
+             Case{"1 csv " + folder.Path().string(), "is a folder"},
+             Case{"1 csv /", "\"/\" is a folder"},
+             Case{"1 csv " + folder.Path().string() + "/..", "is a folder"},
+             Case{"1 pdf /dev/null", "\"/dev/null\" is not a regular file"},
          }) {
         SCOPED_TRACE(c.args);
         ProgramResult r = RunCommand(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(Lines(r.errors), 1) << r.errors;
-        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        // One line naming the fault, then the pointer to the help.
+        const size_t end = r.errors.find('\n');
+        ASSERT_NE(end, std::string::npos) << r.errors;
+        EXPECT_EQ(r.errors.rfind("tracinor-export: ", 0), 0u) << r.errors;
+        EXPECT_NE(r.errors.substr(0, end).find(c.message), std::string::npos) << r.errors;
+        EXPECT_EQ(r.errors.substr(end + 1), "Try 'tracinor-export --help'.\n");
         EXPECT_TRUE(r.output.empty());
     }
-    for (const std::string& args : {std::string(""), std::string("--list extra"),
-                                    std::string("--bogus"), std::string("1 csv")}) {
-        ProgramResult r = RunCommand(args);
-        EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.errors.find("usage: tracinor-export"), std::string::npos);
+    WriteFile(file, "a file");
+    ProgramResult r = RunCommand("--all " + file);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.errors,
+              "tracinor-export: \"" + file + "\" is not a folder\nTry 'tracinor-export --help'.\n");
+    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "out");
+    EXPECT_FALSE(fs::exists("/.csv"));
+    EXPECT_FALSE(fs::exists("/dev/null.pdf"));
+}
+
+TEST(ExportCommand, HelpIsTheFullUsageOnTheStandardOutput) {
+    ProgramResult r = RunCommand("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.errors.empty()) << r.errors;
+    EXPECT_EQ(r.output.rfind("usage: tracinor-export --list\n", 0), 0u) << r.output;
+    for (const char* line :
+         {"       tracinor-export TABLE FORMAT FILE\n", "       tracinor-export --all FOLDER\n",
+          "       tracinor-export --trace TABLE\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line;
+}
+
+// A standard output that cannot be written fails the run, with the system's reason.
+TEST(ExportCommand, AnUnwritableStandardOutputFailsTheRun) {
+    struct Case {
+        std::string args;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"--trace 1 >/dev/full", "No space left on device"},
+                          Case{"--list >/dev/full", "No space left on device"},
+                          Case{"--help >/dev/full", "No space left on device"},
+                          Case{"--list >&-", "Bad file descriptor"},
+                          Case{"--trace 4 >&-", "Bad file descriptor"}}) {
+        SCOPED_TRACE(c.args);
+        ProgramResult r = RunCommand(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors,
+                  "tracinor-export: Cannot write the standard output. " + c.reason + "\n");
     }
-    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 } // namespace

@@ -51,10 +51,10 @@ TEST_F(TextFormats, EveryTextFormatOfEveryTableIsSaved) {
 }
 
 TEST_F(TextFormats, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
-    // The target is a folder: the file is written beside it, and the final rename fails.
+    // The target is a folder: a usage error, nothing written.
     const fs::path target = folder_ / "kept.rtf";
     fs::create_directories(target / "inside");
-    EXPECT_EQ(RunExport("2 rtf " + target.string()), 1);
+    EXPECT_EQ(RunExport("2 rtf " + target.string()), 2);
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
     // A missing folder: nothing is created.

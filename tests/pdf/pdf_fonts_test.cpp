@@ -270,7 +270,8 @@ TEST(PdfFonts, FontWithoutTrueTypeFileIsRefused) {
         GatherFontMetrics(face + "\t\t1\t" + "TracinTest");
         ADD_FAILURE() << "no error";
     } catch (const FontError& e) {
-        EXPECT_STREQ(e.what(), "GetFontData error");
+        EXPECT_EQ(std::string(e.what()),
+                  "GetFontData error: \"" + face + "\" has no TrueType or OpenType font file");
     }
 }
 

@@ -199,7 +199,8 @@ TEST(PdfWriter, FailedWriteDocumentLeavesNoFileAndReachesTheSave) {
             reports.Export(1, *filter);
             ADD_FAILURE() << "the save succeeded";
         } catch (const FontError& e) {
-            EXPECT_STREQ(e.what(), "GetFontData error");
+            EXPECT_EQ(std::string(e.what()),
+                      "GetFontData error: \"" + face + "\" has no TrueType or OpenType font file");
         }
         filter.reset();
         if (existing) {

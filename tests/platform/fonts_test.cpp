@@ -344,7 +344,8 @@ TEST(Fonts, NonTrueTypeFaceHasNoFontData) {
         fonts::GetSfntTables("Tracin Test", 0);
         ADD_FAILURE() << "no FontError";
     } catch (const FontError& e) {
-        EXPECT_STREQ(e.what(), "GetFontData error");
+        EXPECT_EQ(std::string(e.what()),
+                  "GetFontData error: \"Tracin Test\" has no TrueType or OpenType font file");
     }
 
     // The face stays open: once the file is gone, measuring at another size still works.

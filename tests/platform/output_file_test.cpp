@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/TestFiles.h"
@@ -37,6 +39,19 @@ protected:
 
     test_support::TempFolder folder_;
 };
+
+// Runs `body` in a child process, as the unprivileged user when the tests run as the superuser
+// (whom permissions do not stop); the child's exit status.
+int InChild(const std::function<int()>& body, bool unprivileged = false) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
 
 TEST_F(OutputFileTest, CommitReplacesTheTarget) {
     const std::string path = PathOf("table.csv");
@@ -107,15 +122,21 @@ TEST_F(OutputFileTest, UncreatableFileRaisesTheCreationError) {
 }
 
 TEST_F(OutputFileTest, ReadOnlyFolderRaisesTheCreationError) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
     fs::permissions(folder_, fs::perms(0555));
     const std::string path = PathOf("out.txt");
-    try {
-        OutputFile out(path);
-        ADD_FAILURE() << "created a file in a read-only folder";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.what(), "Cannot create file \"" + path + "\". Permission denied");
-    }
+    const int status = InChild(
+        [&] {
+            try {
+                OutputFile out(path);
+                return 1; // created a file in a read-only folder
+            } catch (const FileError& error) {
+                return error.what() == "Cannot create file \"" + path + "\". Permission denied" ? 0
+                                                                                                : 2;
+            }
+        },
+        true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(folder_.Files().empty());
 }
 
 TEST_F(OutputFileTest, FailedRenameKeepsWhatIsInTheWay) {
@@ -128,6 +149,131 @@ TEST_F(OutputFileTest, FailedRenameKeepsWhatIsInTheWay) {
     EXPECT_FALSE(out.Committed());
     EXPECT_EQ(ReadFile(path + "/inside.txt"), "mine");
     EXPECT_EQ(folder_.Files(), std::vector<std::string>{"report.htm"});
+}
+
+TEST_F(OutputFileTest, TheTemporaryFileHasAShortNameOfItsOwn) {
+    const std::string path = PathOf(std::string(250, 'n') + ".csv"); // 254 bytes: still legal
+    OutputFile out(path);
+    out.Write("a");
+    const std::vector<std::string> files = folder_.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind(".tracinor-", 0), 0u) << files[0];
+    EXPECT_EQ(files[0].size(), 16u);
+    out.Complete();
+    EXPECT_FALSE(fs::exists(path)) << "completing does not yet replace the target";
+    EXPECT_EQ(folder_.Files(), files);
+    out.Replace();
+    EXPECT_EQ(ReadFile(path), "a");
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{std::string(250, 'n') + ".csv"});
+}
+
+TEST_F(OutputFileTest, ALinkStaysALinkToTheNewContent) {
+    fs::create_directory(folder_ / "real");
+    WriteFile(PathOf("real/table.csv"), "old");
+    fs::create_symlink("real/table.csv", folder_ / "hop");
+    fs::create_symlink("hop", folder_ / "link.csv"); // a link to a link, both relative
+    fs::create_symlink("real/new.csv", folder_ / "dangling.csv");
+    for (const std::string name : {"link.csv", "dangling.csv"}) {
+        OutputFile out(PathOf(name));
+        out.Write("new " + name);
+        out.Commit();
+        EXPECT_TRUE(fs::is_symlink(folder_ / name)) << name;
+    }
+    EXPECT_EQ(ReadFile(PathOf("real/table.csv")), "new link.csv");
+    EXPECT_EQ(ReadFile(PathOf("real/new.csv")), "new dangling.csv");
+    EXPECT_EQ(folder_.Files(),
+              (std::vector<std::string>{"dangling.csv", "hop", "link.csv", "real"}));
+    std::vector<std::string> real;
+    for (const auto& entry : fs::directory_iterator(folder_ / "real"))
+        real.push_back(entry.path().filename().string());
+    std::sort(real.begin(), real.end());
+    EXPECT_EQ(real, (std::vector<std::string>{"new.csv", "table.csv"}));
+
+    fs::create_symlink("loop", folder_ / "loop");
+    try {
+        OutputFile out(PathOf("loop"));
+        ADD_FAILURE() << "followed a loop of links";
+    } catch (const FileError& error) {
+        EXPECT_STREQ(error.what(), ("Cannot create file \"" + PathOf("loop") +
+                                    "\". Too many levels of symbolic links")
+                                       .c_str());
+    }
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndOwner) {
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        const std::string path = PathOf("private-" + std::to_string(mode));
+        WriteFile(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+        OutputFile out(path);
+        out.Write("new");
+        out.Commit();
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        if (geteuid() == 0) {
+            EXPECT_EQ(info.st_uid, 65534u);
+            EXPECT_EQ(info.st_gid, 65534u);
+        }
+        EXPECT_EQ(ReadFile(path), "new");
+    }
+}
+
+TEST_F(OutputFileTest, AFileThatMayNotBeWrittenIsRefused) {
+    fs::permissions(folder_, fs::perms::all); // the folder itself is open to anyone
+    const std::string path = PathOf("read-only.csv");
+    WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const int status = InChild(
+        [&] {
+            try {
+                OutputFile out(path);
+                return 1;
+            } catch (const FileError& error) {
+                const std::string expected =
+                    "Cannot create file \"" + path + "\". Permission denied";
+                return error.what() == expected ? 0 : 2;
+            }
+        },
+        true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{"read-only.csv"});
+
+    ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0666), 0);
+    try {
+        OutputFile out(PathOf("pipe"));
+        ADD_FAILURE() << "replaced a pipe";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + PathOf("pipe") + "\". Not a regular file");
+    }
+}
+
+// An interrupted save removes its temporary file and ends by the signal.
+TEST_F(OutputFileTest, ASignalRemovesTheTemporaryFiles) {
+    const std::string path = PathOf("target.pdf");
+    WriteFile(path, "old");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const int status = InChild([&] {
+            RemoveTemporaryFilesOnSignals();
+            RemoveTemporaryFilesOnSignals(); // twice is once
+            OutputFile first(path);
+            OutputFile second(PathOf("other.htm"));
+            first.Write("half");
+            second.Write("half");
+            second.Complete();
+            raise(signal);
+            return 0;
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(ReadFile(path), "old");
+        EXPECT_EQ(folder_.Files(), std::vector<std::string>{"target.pdf"});
+    }
 }
 
 TEST_F(OutputFileTest, FailedWriteRemovesTheTemporaryFile) {

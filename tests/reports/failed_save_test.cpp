@@ -49,6 +49,31 @@ TEST_F(FailedSave, AFailedSaveKeepsTheFileItWouldHaveReplaced) {
     EXPECT_EQ(folder.Files().size(), 1u);
 }
 
+// A write error raised while a frame's side is drawn ends the run with its own reason.
+TEST_F(FailedSave, AWriteErrorOfAFrameSideIsTheErrorReported) {
+    class FrameFailing : public LineFilter {
+    public:
+        using LineFilter::LineFilter;
+        void GraphicOut(double, double, const TRpControl& control) override {
+            const auto* shape = dynamic_cast<const TRpShape*>(&control);
+            if (shape && shape->Shape == rpsVertLine)
+                throw FileError("Cannot write file \"x\". No space left on device");
+        }
+    };
+    std::ofstream(target, std::ios::binary) << "kept";
+    {
+        FrameFailing failing(target);
+        try {
+            reports.Export(2, failing);
+            ADD_FAILURE() << "the save succeeded";
+        } catch (const FileError& e) {
+            EXPECT_STREQ(e.what(), "Cannot write file \"x\". No space left on device");
+        }
+    }
+    EXPECT_EQ(ReadFile(target), "kept");
+    EXPECT_EQ(folder.Files().size(), 1u);
+}
+
 TEST_F(FailedSave, AFileThatCannotBeCreatedFailsInStart) {
     LineFilter filter((folder / "missing" / "x.txt").string(), -1);
     try {

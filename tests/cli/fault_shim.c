@@ -1,0 +1,82 @@
+/* A preloaded library that makes one system call of a save fail, for the fault tests.
+ *
+ * TRACINOR_FAULT="CALL N ERRNO" fails the N-th call (from 1) of CALL with ERRNO, without making
+ * it. CALL is one of:
+ *   write    a write to a regular file other than the standard streams
+ *   fsync    an fsync of a regular file
+ *   dirsync  an fsync of a folder
+ *   rename   a rename
+ * A negative ERRNO raises the signal of that number instead, as if the user had sent it then.
+ * Every other call goes through untouched. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static char fault_call[16];
+static long fault_number = -1;
+static int fault_errno = 0;
+static long counts[4];
+
+enum { kWrite, kFsync, kDirsync, kRename };
+static const char* const kNames[4] = {"write", "fsync", "dirsync", "rename"};
+
+__attribute__((constructor)) static void read_fault(void) {
+    const char* fault = getenv("TRACINOR_FAULT");
+    if (!fault || sscanf(fault, "%15s %ld %d", fault_call, &fault_number, &fault_errno) != 3)
+        fault_number = -1;
+}
+
+/* True when this call is the one to fail; the signal to raise is raised here. */
+static int fails(int call) {
+    ++counts[call];
+    if (fault_number <= 0 || strcmp(fault_call, kNames[call]) != 0 || counts[call] != fault_number)
+        return 0;
+    if (fault_errno < 0) {
+        raise(-fault_errno);
+        return 0;
+    }
+    return 1;
+}
+
+static int file_type(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return 0;
+    return (int)(info.st_mode & S_IFMT);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    static ssize_t (*real)(int, const void*, size_t);
+    if (!real) real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    if (fd > 2 && file_type(fd) == S_IFREG && fails(kWrite)) {
+        errno = fault_errno;
+        return -1;
+    }
+    return real(fd, data, size);
+}
+
+int fsync(int fd) {
+    static int (*real)(int);
+    if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    const int type = file_type(fd);
+    if ((type == S_IFREG && fails(kFsync)) || (type == S_IFDIR && fails(kDirsync))) {
+        errno = fault_errno;
+        return -1;
+    }
+    return real(fd);
+}
+
+int rename(const char* from, const char* to) {
+    static int (*real)(const char*, const char*);
+    if (!real) real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    if (fails(kRename)) {
+        errno = fault_errno;
+        return -1;
+    }
+    return real(from, to);
+}

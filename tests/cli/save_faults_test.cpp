@@ -1,0 +1,145 @@
+// Saves with one system call made to fail, at every point of a save of every format: a write,
+// a file's sync, the rename into place, the folder's sync. The files of the user's stay whole:
+// the old file or the new, never a mix; no temporary file is left; the command fails with the
+// system's reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/CaseNames.h"
+#include "tests/support/Programs.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using tracinor::test_support::ProgramResult;
+using tracinor::test_support::ReadFile;
+using tracinor::test_support::RunProgram;
+using tracinor::test_support::WriteFile;
+
+// The bytes of a saved file with its creation date and time masked.
+std::string Masked(const std::string& bytes) {
+    static const std::regex date(
+        R"(/CreationDate \(D:[^)]*\)|<Date>[^<]*</Date>|<Time>[^<]*</Time>)");
+    return std::regex_replace(bytes, date, "DATE");
+}
+
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = Masked(ReadFile(entry.path()));
+    return files;
+}
+
+ProgramResult Save(const std::string& format, const fs::path& file, const std::string& fault) {
+    std::string environment;
+    if (!fault.empty())
+        environment = "TRACINOR_FAULT='" + fault + "' LD_PRELOAD=" + TRACINOR_FAULT_SHIM +
+                      " ASAN_OPTIONS=verify_asan_link_order=0 ";
+    return RunProgram(environment + TRACINOR_EXPORT_EXE + " 1 " + format + " '" + file.string() +
+                          "'",
+                      tracinor::test_support::Errors::Apart);
+}
+
+struct Fault {
+    const char* call;
+    int error;
+    const char* reason;
+};
+
+const Fault kFaults[] = {
+    {"write", 28, "No space left on device"},
+    {"fsync", 5, "Input/output error"},
+    {"rename", 30, "Read-only file system"},
+    {"dirsync", 5, "Input/output error"},
+};
+
+class SaveFaults : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SaveFaults, EveryFailedCallKeepsTheFilesWhole) {
+    const std::string format = GetParam();
+    const tracinor::test_support::TempFolder folder;
+    fs::create_directory(folder / "run");
+    // The new files, saved where the runs save (the HTML title holds the document's path).
+    const std::string name = "table." + format;
+    ASSERT_EQ(Save(format, folder / "run" / name, "").status, 0);
+    const std::map<std::string, std::string> saved = Contents(folder / "run");
+
+    // The files the save would replace: the document, and its picture for HTML.
+    std::map<std::string, std::string> old;
+    for (const auto& [file, bytes] : saved)
+        old[file] = "old " + file;
+    for (const Fault& fault : kFaults) {
+        int failed = 0;
+        for (int n = 1; n <= 50; ++n) {
+            const std::string spec = std::string(fault.call) + " " + std::to_string(n) + " " +
+                                     std::to_string(fault.error);
+            SCOPED_TRACE(spec);
+            for (const auto& [file, bytes] : old)
+                WriteFile(folder / "run" / file, bytes);
+            const ProgramResult r = Save(format, folder / "run" / name, spec);
+            const std::map<std::string, std::string> now = Contents(folder / "run");
+            if (r.status == 0) { // no n-th such call: the save went through whole
+                EXPECT_TRUE(now == saved) << "the save that went through is not the new one";
+                break;
+            }
+            ++failed;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors.rfind("tracinor-export: Cannot write file \"" +
+                                         (folder / "run").string() + "/",
+                                     0),
+                      0u)
+                << r.errors;
+            const std::string ending = std::string("\". ") + fault.reason + "\n";
+            EXPECT_TRUE(r.errors.size() > ending.size() &&
+                        r.errors.compare(r.errors.size() - ending.size(), ending.size(), ending) ==
+                            0)
+                << r.errors;
+            EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+            // No temporary file: the same names as before. Until the first rename every file
+            // is the old one; a failed rename keeps the document; a file renamed into place
+            // before the failure is the new one, whole.
+            ASSERT_EQ(now.size(), old.size());
+            const std::string call = fault.call;
+            for (const auto& [file, bytes] : now) {
+                ASSERT_TRUE(old.count(file)) << file;
+                if (call == "write" || call == "fsync" || (call == "rename" && file == name))
+                    EXPECT_TRUE(bytes == old.at(file)) << file << " was replaced";
+                else
+                    EXPECT_TRUE(bytes == old.at(file) || bytes == saved.at(file))
+                        << file << " is neither the old file nor the new";
+            }
+        }
+        EXPECT_GT(failed, 0) << "no " << fault.call << " call to fail";
+    }
+}
+
+// A save ended by a signal in the middle of its writing leaves the old file and no temporary
+// file, and the command ends by that signal.
+TEST(SaveSignals, AnInterruptedSaveRemovesItsTemporaryFile) {
+    const tracinor::test_support::TempFolder folder;
+    const fs::path target = folder / "table.pdf";
+    for (const int signal : {2, 15, 1}) { // SIGINT, SIGTERM, SIGHUP
+        SCOPED_TRACE(signal);
+        WriteFile(target, "old");
+        const ProgramResult r = Save("pdf", target, "write 1 -" + std::to_string(signal));
+        EXPECT_EQ(r.status, 128 + signal) << "the shell's status of a command ended by it";
+        EXPECT_EQ(ReadFile(target), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
+                  1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SaveFaults,
+                         ::testing::Values("csv", "doc", "htm", "pdf", "rtf", "txt", "xls", "xml"),
+                         [](const auto& info) {
+                             return tracinor::test_support::CaseName(info.param);
+                         });
+
+} // namespace
