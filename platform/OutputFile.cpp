@@ -2,12 +2,20 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -179,6 +187,7 @@ void OutputFile::Complete() {
     if (completed_) return;
     if (fd_ < 0) throw FileError("Cannot write file \"" + path_ + "\". The file is closed.");
     Flush();
+    if (HandOverToBatch()) return;
     if (::fsync(fd_) != 0) Fail(errno);
     const int fd = fd_;
     fd_ = -1;
@@ -189,6 +198,10 @@ void OutputFile::Complete() {
 void OutputFile::Replace() {
     if (committed_) return;
     Complete();
+    if (handedOver_) {
+        committed_ = true;
+        return;
+    }
     // rename refuses to replace a directory with a file, so a folder of that name survives.
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail(errno);
     tempPath_.clear();
@@ -231,6 +244,297 @@ void RemoveTemporaryFilesOnSignals() {
         sigemptyset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+// --- the batch ---
+
+struct OutputBatch::State {
+    struct File {
+        std::string path;   // as given, for the messages
+        std::string target; // with the links followed
+        std::string temp;   // empty once renamed or removed
+        int slot = -1;      // the temporary file's entry in the signal clean-up list
+        int fd = -1;        // open until synced; the worker that syncs it closes it
+        bool synced = false;
+        int syncError = 0;
+        std::string error; // of the sync or the rename
+        bool shareable = false;
+        std::string bytes; // a shareable file's bytes
+    };
+    struct Save {
+        std::vector<File*> files; // in the order they were completed, shared ones included
+        bool ended = false;
+        bool succeeded = false;
+    };
+    struct Claim {
+        std::string target;
+        std::string bytes;
+    };
+
+    std::vector<std::unique_ptr<File>> files;
+    std::vector<Save> saves;
+    bool saveOpen = false;
+    bool published = false;
+    std::vector<Claim> claims; // of the running save: bytes it is about to write to a target
+
+    std::mutex mutex;
+    std::condition_variable wake; // a file to sync, or the end
+    std::condition_variable done; // a sync done
+    std::deque<File*> queue;
+    size_t syncing = 0; // files queued or being synced
+    bool stopping = false;
+    std::vector<std::thread> workers;
+
+    static std::string Message(const File& file, int error) {
+        return "Cannot write file \"" + file.path + "\". " + Reason(error);
+    }
+
+    static void Sync(File& file) {
+        int error = 0;
+        if (::fsync(file.fd) != 0) error = errno;
+        if (::close(file.fd) != 0 && !error) error = errno;
+        file.fd = -1;
+        file.syncError = error;
+        file.synced = true;
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            File* file = queue.front();
+            queue.pop_front();
+            const int fd = file->fd;
+            lock.unlock();
+            int error = 0;
+            if (::fsync(fd) != 0) error = errno;
+            if (::close(fd) != 0 && !error) error = errno;
+            lock.lock();
+            file->fd = -1;
+            file->syncError = error;
+            file->synced = true;
+            --syncing;
+            done.notify_all();
+        }
+    }
+
+    // Syncs in the background, on as many threads as files wait, up to a few.
+    void Queue(File& file) {
+        size_t waiting = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(&file);
+            waiting = ++syncing;
+        }
+        const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        if (workers.size() < std::min(most, waiting)) {
+            try {
+                workers.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+            }
+        }
+        if (workers.empty()) {
+            // No thread to be had: the sync is made here.
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.pop_back();
+            --syncing;
+            Sync(file);
+            return;
+        }
+        wake.notify_one();
+    }
+
+    void WaitForSyncs() {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            done.wait(lock, [&] { return syncing == 0; });
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+    }
+
+    static void Remove(File& file) {
+        if (!file.temp.empty()) {
+            ::unlink(file.temp.c_str());
+            file.temp.clear();
+        }
+        UnregisterTemporaryFile(file.slot);
+    }
+
+    // A file is kept while a save that holds it has not failed.
+    bool Kept(const File& file) const {
+        for (const Save& save : saves)
+            if (!(save.ended && !save.succeeded) &&
+                std::find(save.files.begin(), save.files.end(), &file) != save.files.end())
+                return true;
+        return false;
+    }
+};
+
+namespace {
+OutputBatch::State* gBatch = nullptr;
+} // namespace
+
+bool OutputFile::HandOverToBatch() {
+    OutputBatch::State* batch = gBatch;
+    if (!batch || !batch->saveOpen) return false;
+    auto file = std::make_unique<OutputBatch::State::File>();
+    file->path = path_;
+    file->target = target_;
+    file->temp = tempPath_;
+    file->slot = tempSlot_;
+    file->fd = fd_;
+    for (auto claim = batch->claims.rbegin(); claim != batch->claims.rend(); ++claim) {
+        if (claim->target != target_) continue;
+        if (claim->bytes.size() == size_) {
+            file->shareable = true;
+            file->bytes = std::move(claim->bytes);
+        }
+        break;
+    }
+    std::erase_if(batch->claims, [&](const auto& claim) { return claim.target == target_; });
+    fd_ = -1;
+    tempPath_.clear();
+    tempSlot_ = -1;
+    completed_ = true;
+    handedOver_ = true;
+    OutputBatch::State::File& handed = *file;
+    batch->files.push_back(std::move(file));
+    batch->saves.back().files.push_back(&handed);
+    batch->Queue(handed);
+    return true;
+}
+
+OutputBatch::OutputBatch() : state_(std::make_unique<State>()) {
+    if (gBatch) throw std::logic_error("An output batch is already open");
+    gBatch = state_.get();
+}
+
+OutputBatch::~OutputBatch() {
+    state_->WaitForSyncs();
+    for (auto& file : state_->files)
+        State::Remove(*file);
+    gBatch = nullptr;
+}
+
+void OutputBatch::BeginSave() {
+    if (state_->saveOpen) EndSave(false);
+    state_->saves.emplace_back();
+    state_->saveOpen = true;
+    state_->claims.clear();
+}
+
+void OutputBatch::EndSave(bool succeeded) {
+    if (!state_->saveOpen) return;
+    State::Save& save = state_->saves.back();
+    save.ended = true;
+    save.succeeded = succeeded;
+    state_->saveOpen = false;
+    state_->claims.clear();
+    if (succeeded) return;
+    // Its files go now, unless a save that has not failed shares them; a sync still running
+    // on one of them closes it when done.
+    for (State::File* file : save.files)
+        if (!state_->Kept(*file)) State::Remove(*file);
+}
+
+std::vector<std::string> OutputBatch::Publish() {
+    State& state = *state_;
+    if (state.saveOpen) EndSave(false);
+    std::vector<std::string> results(state.saves.size());
+    if (state.published) return results;
+    state.published = true;
+    state.WaitForSyncs();
+
+    for (auto& file : state.files)
+        if (file->synced && file->syncError) file->error = State::Message(*file, file->syncError);
+    // A save is published when all of its files are synced.
+    std::vector<bool> publishing(state.saves.size());
+    for (size_t i = 0; i < state.saves.size(); ++i) {
+        const State::Save& save = state.saves[i];
+        if (!save.succeeded) continue;
+        for (const State::File* file : save.files) {
+            if (!file->error.empty()) {
+                results[i] = file->error;
+                break;
+            }
+        }
+        publishing[i] = results[i].empty();
+    }
+
+    std::set<std::string> folders;
+    for (size_t i = 0; i < state.saves.size(); ++i) {
+        if (!publishing[i]) continue;
+        // As a single save: the first file that cannot be renamed ends the save's renames.
+        for (State::File* file : state.saves[i].files) {
+            if (!results[i].empty()) break;
+            if (!file->temp.empty() && file->error.empty()) {
+                if (::rename(file->temp.c_str(), file->target.c_str()) == 0) {
+                    file->temp.clear();
+                    UnregisterTemporaryFile(file->slot);
+                    folders.insert(FolderOf(file->target));
+                } else {
+                    file->error = State::Message(*file, errno);
+                    State::Remove(*file);
+                }
+            }
+            if (!file->error.empty() && results[i].empty()) results[i] = file->error;
+        }
+    }
+    // What no published save holds goes.
+    for (auto& file : state.files)
+        State::Remove(*file);
+
+    // The renames are durable once their folders are synced, each once. A folder that cannot
+    // be opened, or a file system that does not sync folders, leaves it to the system.
+    for (const std::string& name : folders) {
+        const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) continue;
+        const int synced = ::fsync(folder);
+        const int error = errno;
+        ::close(folder);
+        if (synced == 0 || error == EINVAL || error == ENOTSUP) continue;
+        for (size_t i = 0; i < state.saves.size(); ++i) {
+            if (!publishing[i] || !results[i].empty()) continue;
+            for (const State::File* file : state.saves[i].files) {
+                if (FolderOf(file->target) != name) continue;
+                results[i] = State::Message(*file, error);
+                break;
+            }
+        }
+    }
+    return results;
+}
+
+bool OutputBatch::Shares(const std::string& path, std::string_view bytes) {
+    State* state = gBatch;
+    if (!state || !state->saveOpen) return false;
+    std::string target;
+    if (FollowLinks(path, target) != 0) return false;
+    // The latest file the batch keeps for that target, from an earlier save that succeeded.
+    State::Save& running = state->saves.back();
+    for (auto file = state->files.rbegin(); file != state->files.rend(); ++file) {
+        State::File& candidate = **file;
+        if (candidate.target != target || candidate.temp.empty()) continue;
+        bool earlier = false;
+        for (size_t i = 0; i + 1 < state->saves.size() && !earlier; ++i) {
+            const State::Save& save = state->saves[i];
+            earlier = save.succeeded && std::find(save.files.begin(), save.files.end(),
+                                                  &candidate) != save.files.end();
+        }
+        if (!earlier) continue;
+        if (!candidate.shareable || candidate.bytes != bytes) break;
+        if (std::find(running.files.begin(), running.files.end(), &candidate) ==
+            running.files.end())
+            running.files.push_back(&candidate);
+        return true;
+    }
+    state->claims.push_back(State::Claim{target, std::string(bytes)});
+    return false;
 }
 
 } // namespace tracinor

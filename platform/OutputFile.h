@@ -10,8 +10,10 @@
 // RemoveTemporaryFilesOnSignals() has run, an interrupt, termination or hang-up signal removes
 // the temporary files still open before the process ends.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tracinor {
 
@@ -32,10 +34,12 @@ public:
     uint64_t Size() const { return size_; } // bytes written so far
 
     // First step of the commit: writes what is buffered, syncs the temporary file to the disk and
-    // closes it. The target is still untouched. Does nothing when already done.
+    // closes it. The target is still untouched. Does nothing when already done. Within a save
+    // of an open OutputBatch the file is written out and handed to the batch, which syncs it.
     void Complete();
     // Second step: renames the completed temporary file over the target, then syncs the folder
     // so that the new name is durable. Completes the file first when that is not done yet.
+    // A file handed to a batch is renamed by the batch's Publish.
     void Replace();
     // Both steps. Raises FileError on failure; when the rename failed or did not happen, the
     // target is unchanged and the temporary file removed.
@@ -51,6 +55,7 @@ public:
 private:
     [[noreturn]] void Fail(int error);
     void Flush();
+    bool HandOverToBatch();
 
     std::string path_;
     std::string target_;
@@ -62,6 +67,45 @@ private:
     uint64_t size_ = 0;
     bool completed_ = false;
     bool committed_ = false;
+    bool handedOver_ = false; // to the open batch, which renames it
+};
+
+// Several saves whose files are published together: the command line's save of every table.
+// While a batch is open, the files completed within its saves are not synced and renamed one
+// after the other: the batch syncs them in the background as they come, and Publish renames
+// the files of every save that succeeded once all of them are synced, then syncs their
+// folders once. Every guarantee of a single save holds: each target keeps its old bytes or
+// gets all of its new ones; a save's files are all synced before any of them is renamed; a
+// failed save, a file that cannot be synced and a batch closed without Publish leave no
+// temporary file (a signal removes them as well); modes, owners and links are kept as the
+// output file keeps them. One batch at a time, opened and used on one thread.
+class OutputBatch {
+public:
+    OutputBatch();  // raises std::logic_error when another batch is open
+    ~OutputBatch(); // gives up every file not yet published
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+
+    // The files completed between the two calls belong to one save. A save that ended
+    // without success gives its files up (those another save shares stay).
+    void BeginSave();
+    void EndSave(bool succeeded);
+
+    // Waits for every sync, renames the files of each save whose files are all synced, then
+    // syncs the folders. For each save, in order: empty when it is published, otherwise the
+    // error that ended it ("Cannot write file \"<path>\". <reason>"). Once only.
+    std::vector<std::string> Publish();
+
+    // For a file whose bytes are all known before it is written (a picture that several
+    // documents show): true when the open batch already holds the very same bytes for the same
+    // target, from an earlier save that succeeded. The running save then shares that file and
+    // the caller writes nothing. False, and nothing shared, when no batch or save is open.
+    static bool Shares(const std::string& path, std::string_view bytes);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
 };
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP that remove every open output file's

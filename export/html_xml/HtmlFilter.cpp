@@ -268,6 +268,10 @@ void TRpGHTMLDocumentFilter::WritePicture(const std::string& src, std::vector<ui
             break;
         }
     }
+    // Within a run of several saves, a picture an earlier save writes to the same place with
+    // the same bytes serves this document as well.
+    const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    if (OutputBatch::Shares(target, bytes)) return;
     auto file = std::make_unique<OutputFile>(target);
     file->Write(jpeg.data(), jpeg.size());
     pendingPictures_.push_back(std::move(file));
