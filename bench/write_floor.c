@@ -2,10 +2,11 @@
  * it and nothing more: into a temporary file beside the target, synced to the disk, then
  * renamed over the target.
  *
- *   write_floor SOURCE TARGET
+ *   write_floor [--sync-folder] SOURCE TARGET
  *
  * SOURCE holds the files (a folder written by `tracinor-export --all`); their bytes are read
- * first, then every file is written into TARGET under its own name. */
+ * first, then every file is written into TARGET under its own name. With --sync-folder, TARGET
+ * is synced once after the last rename, which makes the renames durable. */
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -65,10 +66,12 @@ static int WriteFile(const char* folder, const struct File* file) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fputs("usage: write_floor SOURCE TARGET\n", stderr);
+    const int syncFolder = argc == 4 && strcmp(argv[1], "--sync-folder") == 0;
+    if (argc != 3 + syncFolder) {
+        fputs("usage: write_floor [--sync-folder] SOURCE TARGET\n", stderr);
         return 2;
     }
+    argv += syncFolder;
     DIR* dir = opendir(argv[1]);
     if (!dir) return Fail("cannot open", argv[1]);
     struct File files[256];
@@ -87,5 +90,10 @@ int main(int argc, char** argv) {
     closedir(dir);
     for (int i = 0; i < count; ++i)
         if (WriteFile(argv[2], &files[i]) != 0) return 1;
+    if (syncFolder) {
+        int folder = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || fsync(folder) != 0) return Fail("cannot sync", argv[2]);
+        close(folder);
+    }
     return 0;
 }
