@@ -252,109 +252,51 @@ struct OutputBatch::State {
     struct File {
         std::string path;   // as given, for the messages
         std::string target; // with the links followed
-        std::string temp;   // empty once renamed or removed
-        int slot = -1;      // the temporary file's entry in the signal clean-up list
-        int fd = -1;        // open until synced; the worker that syncs it closes it
-        bool synced = false;
-        int syncError = 0;
-        std::string error; // of the sync or the rename
         bool shareable = false;
         std::string bytes; // a shareable file's bytes
+        // The fields below are guarded by the mutex.
+        std::string temp; // empty once renamed or removed
+        int slot = -1;    // the temporary file's entry in the signal clean-up list
+        int fd = -1;      // open until synced; the worker that syncs it closes it
+        bool synced = false;
+        int syncError = 0;
+        bool renamed = false;
+        std::string error; // of the sync or the rename
     };
     struct Save {
         std::vector<File*> files; // in the order they were completed, shared ones included
         bool ended = false;
-        bool succeeded = false;
+        bool succeeded = false; // as its run ended
+        bool failed = false;    // in its run, or at its sync or rename
+        std::string error;      // of its sync or rename
     };
     struct Claim {
         std::string target;
         std::string bytes;
     };
 
+    // Guarded by the mutex: shared with the threads that sync and rename.
+    std::mutex mutex;
+    std::condition_variable wake;  // a file to sync, or the end
+    std::condition_variable ready; // a sync done or a save ended: maybe one to publish
+    std::condition_variable done;  // a save published
     std::vector<std::unique_ptr<File>> files;
-    std::vector<Save> saves;
+    std::deque<Save> saves;
+    size_t nextSave = 0; // the first save not yet published or given up
+    std::deque<File*> queue;
+    bool stopping = false;         // no more files: end once done
+    bool abandoning = false;       // no more renames
+    std::set<std::string> folders; // of the renamed files
+
+    // The opening thread's own.
     bool saveOpen = false;
     bool published = false;
     std::vector<Claim> claims; // of the running save: bytes it is about to write to a target
-
-    std::mutex mutex;
-    std::condition_variable wake; // a file to sync, or the end
-    std::condition_variable done; // a sync done
-    std::deque<File*> queue;
-    size_t syncing = 0; // files queued or being synced
-    bool stopping = false;
     std::vector<std::thread> workers;
+    std::thread publisher;
 
     static std::string Message(const File& file, int error) {
         return "Cannot write file \"" + file.path + "\". " + Reason(error);
-    }
-
-    static void Sync(File& file) {
-        int error = 0;
-        if (::fsync(file.fd) != 0) error = errno;
-        if (::close(file.fd) != 0 && !error) error = errno;
-        file.fd = -1;
-        file.syncError = error;
-        file.synced = true;
-    }
-
-    void Work() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            wake.wait(lock, [&] { return stopping || !queue.empty(); });
-            if (queue.empty()) return;
-            File* file = queue.front();
-            queue.pop_front();
-            const int fd = file->fd;
-            lock.unlock();
-            int error = 0;
-            if (::fsync(fd) != 0) error = errno;
-            if (::close(fd) != 0 && !error) error = errno;
-            lock.lock();
-            file->fd = -1;
-            file->syncError = error;
-            file->synced = true;
-            --syncing;
-            done.notify_all();
-        }
-    }
-
-    // Syncs in the background, on as many threads as files wait, up to a few.
-    void Queue(File& file) {
-        size_t waiting = 0;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            queue.push_back(&file);
-            waiting = ++syncing;
-        }
-        const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-        if (workers.size() < std::min(most, waiting)) {
-            try {
-                workers.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-            }
-        }
-        if (workers.empty()) {
-            // No thread to be had: the sync is made here.
-            std::lock_guard<std::mutex> lock(mutex);
-            queue.pop_back();
-            --syncing;
-            Sync(file);
-            return;
-        }
-        wake.notify_one();
-    }
-
-    void WaitForSyncs() {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            done.wait(lock, [&] { return syncing == 0; });
-            stopping = true;
-        }
-        wake.notify_all();
-        for (std::thread& worker : workers)
-            worker.join();
-        workers.clear();
     }
 
     static void Remove(File& file) {
@@ -368,10 +310,130 @@ struct OutputBatch::State {
     // A file is kept while a save that holds it has not failed.
     bool Kept(const File& file) const {
         for (const Save& save : saves)
-            if (!(save.ended && !save.succeeded) &&
+            if (!save.failed &&
                 std::find(save.files.begin(), save.files.end(), &file) != save.files.end())
                 return true;
         return false;
+    }
+
+    void Sync(std::unique_lock<std::mutex>& lock, File& file) {
+        const int fd = file.fd;
+        lock.unlock();
+        int error = 0;
+        if (::fsync(fd) != 0) error = errno;
+        if (::close(fd) != 0 && !error) error = errno;
+        lock.lock();
+        file.fd = -1;
+        file.syncError = error;
+        file.synced = true;
+        if (error) file.error = Message(file, error);
+        ready.notify_all();
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            File* file = queue.front();
+            queue.pop_front();
+            Sync(lock, *file);
+        }
+    }
+
+    bool Ready() const {
+        if (nextSave >= saves.size() || !saves[nextSave].ended) return false;
+        for (const File* file : saves[nextSave].files)
+            if (!file->synced) return false;
+        return true;
+    }
+
+    // Publishes the saves in their order, each once it has ended and its files are synced:
+    // renames its files, the first that cannot be renamed ending its renames as in a single
+    // save. A save that failed gives up the files no other save holds.
+    void PublishInOrder(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
+            ready.wait(lock, [&] { return abandoning || stopping || Ready(); });
+            if (abandoning || !Ready()) return;
+            Save& save = saves[nextSave];
+            if (save.succeeded) {
+                for (File* file : save.files) {
+                    if (!file->error.empty()) {
+                        save.error = file->error;
+                        break;
+                    }
+                }
+                for (File* file : save.files) {
+                    if (!save.error.empty() || abandoning) break;
+                    if (file->renamed) continue;
+                    const std::string temp = file->temp, target = file->target;
+                    lock.unlock();
+                    const int renamed = ::rename(temp.c_str(), target.c_str());
+                    const int error = errno;
+                    lock.lock();
+                    if (renamed == 0) {
+                        file->temp.clear();
+                        file->renamed = true;
+                        UnregisterTemporaryFile(file->slot);
+                        folders.insert(FolderOf(target));
+                    } else {
+                        file->error = Message(*file, error);
+                        save.error = file->error;
+                    }
+                }
+            }
+            if (!save.succeeded || !save.error.empty()) {
+                save.failed = true;
+                for (File* file : save.files)
+                    if (!file->renamed && !Kept(*file)) Remove(*file);
+            }
+            ++nextSave;
+            done.notify_all();
+        }
+    }
+
+    // Syncs in the background, on as many threads as files wait, up to a few; one more thread
+    // publishes. Without threads to be had, both are done here.
+    void Queue(File& file) {
+        std::unique_lock<std::mutex> lock(mutex);
+        queue.push_back(&file);
+        const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        try {
+            if (!publisher.joinable())
+                publisher = std::thread([this] {
+                    std::unique_lock<std::mutex> held(mutex);
+                    PublishInOrder(held);
+                });
+            if (workers.size() < std::min(most, queue.size()))
+                workers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+        if (workers.empty()) {
+            queue.pop_back();
+            Sync(lock, file);
+            return;
+        }
+        lock.unlock();
+        wake.notify_one();
+    }
+
+    // Ends the threads; with `finish`, once every save is published.
+    void Stop(bool finish) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (finish && publisher.joinable())
+                done.wait(lock, [&] { return nextSave == saves.size(); });
+            stopping = true;
+            abandoning = !finish;
+        }
+        wake.notify_all();
+        ready.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+        if (publisher.joinable()) publisher.join();
+        std::unique_lock<std::mutex> lock(mutex);
+        if (finish) PublishInOrder(lock); // what no thread published: all synced by now
     }
 };
 
@@ -385,9 +447,6 @@ bool OutputFile::HandOverToBatch() {
     auto file = std::make_unique<OutputBatch::State::File>();
     file->path = path_;
     file->target = target_;
-    file->temp = tempPath_;
-    file->slot = tempSlot_;
-    file->fd = fd_;
     for (auto claim = batch->claims.rbegin(); claim != batch->claims.rend(); ++claim) {
         if (claim->target != target_) continue;
         if (claim->bytes.size() == size_) {
@@ -397,14 +456,20 @@ bool OutputFile::HandOverToBatch() {
         break;
     }
     std::erase_if(batch->claims, [&](const auto& claim) { return claim.target == target_; });
+    file->temp = tempPath_;
+    file->slot = tempSlot_;
+    file->fd = fd_;
     fd_ = -1;
     tempPath_.clear();
     tempSlot_ = -1;
     completed_ = true;
     handedOver_ = true;
     OutputBatch::State::File& handed = *file;
-    batch->files.push_back(std::move(file));
-    batch->saves.back().files.push_back(&handed);
+    {
+        std::lock_guard<std::mutex> lock(batch->mutex);
+        batch->files.push_back(std::move(file));
+        batch->saves.back().files.push_back(&handed);
+    }
     batch->Queue(handed);
     return true;
 }
@@ -415,7 +480,8 @@ OutputBatch::OutputBatch() : state_(std::make_unique<State>()) {
 }
 
 OutputBatch::~OutputBatch() {
-    state_->WaitForSyncs();
+    if (!state_->published) state_->Stop(false);
+    std::lock_guard<std::mutex> lock(state_->mutex);
     for (auto& file : state_->files)
         State::Remove(*file);
     gBatch = nullptr;
@@ -423,23 +489,32 @@ OutputBatch::~OutputBatch() {
 
 void OutputBatch::BeginSave() {
     if (state_->saveOpen) EndSave(false);
-    state_->saves.emplace_back();
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->saves.emplace_back();
+    }
     state_->saveOpen = true;
     state_->claims.clear();
 }
 
 void OutputBatch::EndSave(bool succeeded) {
     if (!state_->saveOpen) return;
-    State::Save& save = state_->saves.back();
-    save.ended = true;
-    save.succeeded = succeeded;
     state_->saveOpen = false;
     state_->claims.clear();
-    if (succeeded) return;
-    // Its files go now, unless a save that has not failed shares them; a sync still running
-    // on one of them closes it when done.
-    for (State::File* file : save.files)
-        if (!state_->Kept(*file)) State::Remove(*file);
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        State::Save& save = state_->saves.back();
+        save.ended = true;
+        save.succeeded = succeeded;
+        // A failed save's files go now, unless a save that has not failed holds them; a sync
+        // still running on one of them closes it when done.
+        if (!succeeded) {
+            save.failed = true;
+            for (State::File* file : save.files)
+                if (!file->renamed && !state_->Kept(*file)) State::Remove(*file);
+        }
+    }
+    state_->ready.notify_all();
 }
 
 std::vector<std::string> OutputBatch::Publish() {
@@ -448,50 +523,18 @@ std::vector<std::string> OutputBatch::Publish() {
     std::vector<std::string> results(state.saves.size());
     if (state.published) return results;
     state.published = true;
-    state.WaitForSyncs();
+    state.Stop(true);
 
-    for (auto& file : state.files)
-        if (file->synced && file->syncError) file->error = State::Message(*file, file->syncError);
-    // A save is published when all of its files are synced.
-    std::vector<bool> publishing(state.saves.size());
-    for (size_t i = 0; i < state.saves.size(); ++i) {
-        const State::Save& save = state.saves[i];
-        if (!save.succeeded) continue;
-        for (const State::File* file : save.files) {
-            if (!file->error.empty()) {
-                results[i] = file->error;
-                break;
-            }
-        }
-        publishing[i] = results[i].empty();
-    }
-
-    std::set<std::string> folders;
-    for (size_t i = 0; i < state.saves.size(); ++i) {
-        if (!publishing[i]) continue;
-        // As a single save: the first file that cannot be renamed ends the save's renames.
-        for (State::File* file : state.saves[i].files) {
-            if (!results[i].empty()) break;
-            if (!file->temp.empty() && file->error.empty()) {
-                if (::rename(file->temp.c_str(), file->target.c_str()) == 0) {
-                    file->temp.clear();
-                    UnregisterTemporaryFile(file->slot);
-                    folders.insert(FolderOf(file->target));
-                } else {
-                    file->error = State::Message(*file, errno);
-                    State::Remove(*file);
-                }
-            }
-            if (!file->error.empty() && results[i].empty()) results[i] = file->error;
-        }
-    }
+    std::lock_guard<std::mutex> lock(state.mutex);
+    for (size_t i = 0; i < state.saves.size(); ++i)
+        if (state.saves[i].succeeded) results[i] = state.saves[i].error;
     // What no published save holds goes.
     for (auto& file : state.files)
         State::Remove(*file);
 
     // The renames are durable once their folders are synced, each once. A folder that cannot
     // be opened, or a file system that does not sync folders, leaves it to the system.
-    for (const std::string& name : folders) {
+    for (const std::string& name : state.folders) {
         const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) continue;
         const int synced = ::fsync(folder);
@@ -499,7 +542,7 @@ std::vector<std::string> OutputBatch::Publish() {
         ::close(folder);
         if (synced == 0 || error == EINVAL || error == ENOTSUP) continue;
         for (size_t i = 0; i < state.saves.size(); ++i) {
-            if (!publishing[i] || !results[i].empty()) continue;
+            if (state.saves[i].failed || !results[i].empty()) continue;
             for (const State::File* file : state.saves[i].files) {
                 if (FolderOf(file->target) != name) continue;
                 results[i] = State::Message(*file, error);
@@ -515,23 +558,29 @@ bool OutputBatch::Shares(const std::string& path, std::string_view bytes) {
     if (!state || !state->saveOpen) return false;
     std::string target;
     if (FollowLinks(path, target) != 0) return false;
-    // The latest file the batch keeps for that target, from an earlier save that succeeded.
-    State::Save& running = state->saves.back();
-    for (auto file = state->files.rbegin(); file != state->files.rend(); ++file) {
-        State::File& candidate = **file;
-        if (candidate.target != target || candidate.temp.empty()) continue;
-        bool earlier = false;
-        for (size_t i = 0; i + 1 < state->saves.size() && !earlier; ++i) {
-            const State::Save& save = state->saves[i];
-            earlier = save.succeeded && std::find(save.files.begin(), save.files.end(),
-                                                  &candidate) != save.files.end();
+    {
+        // The latest file the batch holds for that target, from an earlier save that has not
+        // failed: still to be renamed, or renamed already.
+        std::lock_guard<std::mutex> lock(state->mutex);
+        State::Save& running = state->saves.back();
+        for (auto file = state->files.rbegin(); file != state->files.rend(); ++file) {
+            State::File& candidate = **file;
+            if (candidate.target != target || (candidate.temp.empty() && !candidate.renamed))
+                continue;
+            bool earlier = false;
+            for (size_t i = 0; i + 1 < state->saves.size() && !earlier; ++i) {
+                const State::Save& save = state->saves[i];
+                earlier =
+                    save.succeeded && !save.failed &&
+                    std::find(save.files.begin(), save.files.end(), &candidate) != save.files.end();
+            }
+            if (!earlier) continue;
+            if (!candidate.shareable || candidate.bytes != bytes) break;
+            if (std::find(running.files.begin(), running.files.end(), &candidate) ==
+                running.files.end())
+                running.files.push_back(&candidate);
+            return true;
         }
-        if (!earlier) continue;
-        if (!candidate.shareable || candidate.bytes != bytes) break;
-        if (std::find(running.files.begin(), running.files.end(), &candidate) ==
-            running.files.end())
-            running.files.push_back(&candidate);
-        return true;
     }
     state->claims.push_back(State::Claim{target, std::string(bytes)});
     return false;

@@ -70,15 +70,17 @@ private:
     bool handedOver_ = false; // to the open batch, which renames it
 };
 
-// Several saves whose files are published together: the command line's save of every table.
-// While a batch is open, the files completed within its saves are not synced and renamed one
-// after the other: the batch syncs them in the background as they come, and Publish renames
-// the files of every save that succeeded once all of them are synced, then syncs their
-// folders once. Every guarantee of a single save holds: each target keeps its old bytes or
-// gets all of its new ones; a save's files are all synced before any of them is renamed; a
-// failed save, a file that cannot be synced and a batch closed without Publish leave no
-// temporary file (a signal removes them as well); modes, owners and links are kept as the
-// output file keeps them. One batch at a time, opened and used on one thread.
+// Several saves run one after the other whose files are synced and renamed in the background:
+// the command line's save of every table. While a batch is open, a file completed within one
+// of its saves is handed to the batch, which syncs it on a thread of its own while the next
+// files are made; each save that ended with success is published in turn, its files renamed
+// once all of them are synced, and Publish waits for the last and syncs the folders once.
+// Every guarantee of a single save holds: each target keeps its old bytes or gets all of its
+// new ones; a save's files are all synced before any of them is renamed, and the first that
+// cannot be renamed ends the save's renames; a failed save, a file that cannot be synced and
+// a batch closed without Publish leave no temporary file (a signal removes them as well), and
+// the files of a save not yet published stay as they were; modes, owners and links are kept
+// as the output file keeps them. One batch at a time, opened and used on one thread.
 class OutputBatch {
 public:
     OutputBatch();  // raises std::logic_error when another batch is open
@@ -86,14 +88,16 @@ public:
     OutputBatch(const OutputBatch&) = delete;
     OutputBatch& operator=(const OutputBatch&) = delete;
 
-    // The files completed between the two calls belong to one save. A save that ended
-    // without success gives its files up (those another save shares stay).
+    // The files completed between the two calls belong to one save; once it ended with
+    // success it is published. A save that ended without success gives its files up (those
+    // another save shares stay).
     void BeginSave();
     void EndSave(bool succeeded);
 
-    // Waits for every sync, renames the files of each save whose files are all synced, then
-    // syncs the folders. For each save, in order: empty when it is published, otherwise the
-    // error that ended it ("Cannot write file \"<path>\". <reason>"). Once only.
+    // Waits until every save is published or given up, then syncs the folders. For each save,
+    // in order: the error that kept a save that succeeded from being published ("Cannot write
+    // file \"<path>\". <reason>"), empty otherwise (a failed save's error is the caller's).
+    // Once only.
     std::vector<std::string> Publish();
 
     // For a file whose bytes are all known before it is written (a picture that several

@@ -62,22 +62,29 @@ protected:
     test_support::TempFolder folder_;
 };
 
-TEST_F(OutputBatchTest, FilesReachTheirTargetsOnlyWhenPublished) {
+// A save's files reach their targets once the save ended and its files are synced, at the
+// latest when Publish returns.
+TEST_F(OutputBatchTest, FilesReachTheirTargetsOnceTheirSaveIsPublished) {
     WriteFile(folder_ / "a.txt", "old a");
     {
         OutputBatch batch;
-        Save(batch, {{"a.txt", "new a"}, {"b.txt", "new b"}});
-        Save(batch, {{"c.txt", "new c"}});
-        EXPECT_EQ(ReadFile(folder_ / "a.txt"), "old a");
-        EXPECT_FALSE(fs::exists(folder_ / "b.txt"));
+        batch.BeginSave();
+        {
+            OutputFile file(PathOf("a.txt"));
+            file.Write("new a");
+            file.Commit();
+        }
+        EXPECT_EQ(ReadFile(folder_ / "a.txt"), "old a") << "the save has not ended";
+        batch.EndSave(true);
+        Save(batch, {{"b.txt", "new b"}, {"c.txt", "new c"}});
         EXPECT_EQ(batch.Publish(), (std::vector<std::string>{"", ""}));
     }
     EXPECT_EQ(Contents(), (std::map<std::string, std::string>{
                               {"a.txt", "new a"}, {"b.txt", "new b"}, {"c.txt", "new c"}}));
 }
 
-// A save that failed leaves its targets as they were, a batch given up leaves every target,
-// and neither leaves a temporary file.
+// A save that failed leaves its targets as they were, a save a batch closed before it ended
+// as well, and neither leaves a temporary file.
 TEST_F(OutputBatchTest, FailedSavesAndAbandonedBatchesLeaveTheOldFiles) {
     WriteFile(folder_ / "a.txt", "old a");
     {
@@ -92,7 +99,12 @@ TEST_F(OutputBatchTest, FailedSavesAndAbandonedBatchesLeaveTheOldFiles) {
               (std::map<std::string, std::string>{{"a.txt", "old a"}, {"c.txt", "new c"}}));
     {
         OutputBatch batch;
-        Save(batch, {{"a.txt", "newer a"}, {"d.txt", "new d"}});
+        batch.BeginSave();
+        for (const char* name : {"a.txt", "d.txt"}) {
+            OutputFile file(PathOf(name));
+            file.Write("newer");
+            file.Commit();
+        }
     }
     EXPECT_EQ(Contents(),
               (std::map<std::string, std::string>{{"a.txt", "old a"}, {"c.txt", "new c"}}));
