@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,10 +123,21 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     std::string name = FolderOf(target_) + "/.tracinor-XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
+    // The file is in the signal clean-up list from its creation on: the signals that remove
+    // the temporary files wait until it is.
+    sigset_t cleanUp, previous;
+    sigemptyset(&cleanUp);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&cleanUp, signal);
+    pthread_sigmask(SIG_BLOCK, &cleanUp, &previous);
     fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd_ < 0) fail(errno);
-    tempPath_.assign(buffer.data());
-    tempSlot_ = RegisterTemporaryFile(tempPath_);
+    const int created = errno;
+    if (fd_ >= 0) {
+        tempPath_.assign(buffer.data());
+        tempSlot_ = RegisterTemporaryFile(tempPath_);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (fd_ < 0) fail(created);
 
     int error = 0;
     if (replacing) {
@@ -299,12 +311,18 @@ struct OutputBatch::State {
         return "Cannot write file \"" + file.path + "\". " + Reason(error);
     }
 
+    // Removes the temporary file. Its entry in the signal clean-up list is let go by the
+    // opening thread alone, once the batch's threads are gone (Forget): the handler of a
+    // signal, which runs on that thread, may be reading the list.
     static void Remove(File& file) {
         if (!file.temp.empty()) {
             ::unlink(file.temp.c_str());
             file.temp.clear();
         }
-        UnregisterTemporaryFile(file.slot);
+    }
+    void Forget() {
+        for (auto& file : files)
+            UnregisterTemporaryFile(file->slot);
     }
 
     // A file is kept while a save that holds it has not failed.
@@ -374,7 +392,6 @@ struct OutputBatch::State {
                     if (renamed == 0) {
                         file->temp.clear();
                         file->renamed = true;
-                        UnregisterTemporaryFile(file->slot);
                         folders.insert(FolderOf(target));
                     } else {
                         file->error = Message(*file, error);
@@ -393,11 +410,17 @@ struct OutputBatch::State {
     }
 
     // Syncs in the background, on as many threads as files wait, up to a few; one more thread
-    // publishes. Without threads to be had, both are done here.
+    // publishes. Without threads to be had, both are done here. The threads block the signals
+    // that remove the temporary files, so that their handler runs on the opening thread.
     void Queue(File& file) {
         std::unique_lock<std::mutex> lock(mutex);
         queue.push_back(&file);
         const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        sigset_t blocked, previous;
+        sigemptyset(&blocked);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
         try {
             if (!publisher.joinable())
                 publisher = std::thread([this] {
@@ -408,6 +431,7 @@ struct OutputBatch::State {
                 workers.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
         }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         if (workers.empty()) {
             queue.pop_back();
             Sync(lock, file);
@@ -484,6 +508,7 @@ OutputBatch::~OutputBatch() {
     std::lock_guard<std::mutex> lock(state_->mutex);
     for (auto& file : state_->files)
         State::Remove(*file);
+    state_->Forget();
     gBatch = nullptr;
 }
 
@@ -531,6 +556,7 @@ std::vector<std::string> OutputBatch::Publish() {
     // What no published save holds goes.
     for (auto& file : state.files)
         State::Remove(*file);
+    state.Forget();
 
     // The renames are durable once their folders are synced, each once. A folder that cannot
     // be opened, or a file system that does not sync folders, leaves it to the system.

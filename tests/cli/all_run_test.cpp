@@ -160,4 +160,23 @@ TEST_F(AllRun, AFailedCallLeavesEveryFileWhole) {
     }
 }
 
+// Interrupted while files are being written, synced (on the batch's threads) or renamed: the
+// command ends by the signal, every file is the old one or the new, and no temporary file is
+// left, not even one the signal finds just created.
+TEST_F(AllRun, AnInterruptedRunLeavesEveryFileWhole) {
+    for (const char* fault : {"write 20 -15", "fsync 10 -2", "fsync 11 -15", "rename 8 -1"}) {
+        SCOPED_TRACE(fault);
+        WriteOldFiles();
+        const ProgramResult r = All(run_, fault);
+        const std::string spec = fault;
+        EXPECT_EQ(r.status, 128 + std::stoi(spec.substr(spec.find('-') + 1)));
+        const std::map<std::string, std::string> now = Contents(run_);
+        ASSERT_EQ(now.size(), old_.size());
+        for (const auto& [file, bytes] : now) {
+            ASSERT_TRUE(old_.count(file)) << file;
+            EXPECT_TRUE(bytes == old_.at(file) || bytes == saved_.at(file)) << file;
+        }
+    }
+}
+
 } // namespace
