@@ -123,7 +123,7 @@ TEST_F(AllRun, EachFileIsRenamedOnceAndTheFolderSyncedOnce) {
 
 TEST_F(AllRun, AFailedCallLeavesEveryFileWhole) {
     struct Fault {
-        const char* spec;
+        const char* call;
         const char* reason;
     };
     for (const Fault& fault :
@@ -132,12 +132,12 @@ TEST_F(AllRun, AFailedCallLeavesEveryFileWhole) {
           Fault{"fsync 12 5", "Input/output error"}, Fault{"fsync 30 5", "Input/output error"},
           Fault{"rename 1 30", "Read-only file system"},
           Fault{"rename 13 30", "Read-only file system"}}) {
-        SCOPED_TRACE(fault.spec);
+        SCOPED_TRACE(fault.call);
         WriteOldFiles();
-        const ProgramResult r = All(run_, fault.spec);
+        const ProgramResult r = All(run_, fault.call);
         const std::set<std::string> failed = Failed(r.errors, fault.reason);
         EXPECT_EQ(r.status, failed.empty() ? 0 : 1);
-        EXPECT_FALSE(failed.empty() && fault.spec[0] != 'w') << "no call failed";
+        EXPECT_FALSE(failed.empty() && fault.call[0] != 'w') << "no call failed";
         // No temporary file; a document whose save failed is the old one, every other the new.
         const std::map<std::string, std::string> now = Contents(run_);
         ASSERT_EQ(now.size(), old_.size());
@@ -168,8 +168,8 @@ TEST_F(AllRun, AnInterruptedRunLeavesEveryFileWhole) {
         SCOPED_TRACE(fault);
         WriteOldFiles();
         const ProgramResult r = All(run_, fault);
-        const std::string spec = fault;
-        EXPECT_EQ(r.status, 128 + std::stoi(spec.substr(spec.find('-') + 1)));
+        const std::string call = fault;
+        EXPECT_EQ(r.status, 128 + std::stoi(call.substr(call.find('-') + 1)));
         const std::map<std::string, std::string> now = Contents(run_);
         ASSERT_EQ(now.size(), old_.size());
         for (const auto& [file, bytes] : now) {
