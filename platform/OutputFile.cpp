@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -414,7 +415,12 @@ struct OutputBatch::State {
     // that remove the temporary files, so that their handler runs on the opening thread.
     void Queue(File& file) {
         std::unique_lock<std::mutex> lock(mutex);
-        queue.push_back(&file);
+        try {
+            queue.push_back(&file);
+        } catch (const std::bad_alloc&) {
+            Sync(lock, file);
+            return;
+        }
         const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
         sigset_t blocked, previous;
         sigemptyset(&blocked);
@@ -483,17 +489,20 @@ bool OutputFile::HandOverToBatch() {
     file->temp = tempPath_;
     file->slot = tempSlot_;
     file->fd = fd_;
+    OutputBatch::State::File& handed = *file;
+    {
+        std::lock_guard<std::mutex> lock(batch->mutex);
+        std::vector<OutputBatch::State::File*>& saved = batch->saves.back().files;
+        saved.reserve(saved.size() + 1);
+        batch->files.push_back(std::move(file));
+        saved.push_back(&handed);
+    }
+    // The batch owns the temporary file from here on.
     fd_ = -1;
     tempPath_.clear();
     tempSlot_ = -1;
     completed_ = true;
     handedOver_ = true;
-    OutputBatch::State::File& handed = *file;
-    {
-        std::lock_guard<std::mutex> lock(batch->mutex);
-        batch->files.push_back(std::move(file));
-        batch->saves.back().files.push_back(&handed);
-    }
     batch->Queue(handed);
     return true;
 }
