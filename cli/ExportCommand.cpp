@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 #include "report_run/TraceFilter.h"
 
 namespace tracinor {
@@ -167,20 +169,40 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         Say(err, "Cannot create folder \"" + folder + "\". " + error.message());
         return kExitRunFailed;
     }
-    int status = kExitOk;
+    // The saves run one after the other; their files are synced in the background as they come
+    // and all renamed into place at the end, each save's once all of its files are synced.
+    struct Done {
+        std::string file;
+        std::string error;
+    };
+    std::vector<Done> saves;
+    OutputBatch batch;
     TTableReports reports;
     for (const TableDescriptor& table : TableDescriptors()) {
         for (const SaveFileType& type : table.FileTypes) {
             std::string file = (fs::path(folder) /
                                 (Utf8FromCp1252(table.DefaultFileName) + "." + type.Extension()))
                                    .string();
+            batch.BeginSave();
             try {
                 Save(reports, table, type, file);
-                out << Printable(file) << '\n';
+                batch.EndSave(true);
+                saves.push_back(Done{file, {}});
             } catch (const std::exception& e) {
-                Say(err, file + ": " + e.what());
-                status = kExitRunFailed;
+                batch.EndSave(false);
+                saves.push_back(Done{file, e.what()});
             }
+        }
+    }
+    const std::vector<std::string> published = batch.Publish();
+    int status = kExitOk;
+    for (size_t i = 0; i < saves.size(); ++i) {
+        const std::string& error = saves[i].error.empty() ? published[i] : saves[i].error;
+        if (error.empty()) {
+            out << Printable(saves[i].file) << '\n';
+        } else {
+            Say(err, saves[i].file + ": " + error);
+            status = kExitRunFailed;
         }
     }
     return status;

@@ -14,12 +14,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // How the measurements are made.
 //
@@ -122,24 +126,46 @@ bool IsControl(char32_t u) {
     return u < 0x20 || (u >= 0x7F && u <= 0x9F);
 }
 
-bool IsSfnt(const std::vector<uint8_t>& bytes) {
+// A whole file, mapped read-only. The mapping keeps the file's bytes even once the file is
+// removed or replaced (a package update renames the new file over the old).
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (data_) ::munmap(data_, size_);
+    }
+
+    // False when the file cannot be read or is empty.
+    bool Map(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st;
+        void* data = MAP_FAILED;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            data = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (data == MAP_FAILED) return false;
+        data_ = data;
+        size_ = static_cast<size_t>(st.st_size);
+        return true;
+    }
+
+    const uint8_t* data() const { return static_cast<const uint8_t*>(data_); }
+    size_t size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+bool IsSfnt(const MappedFile& bytes) {
     if (bytes.size() < 12) return false;
     static const uint8_t kTrueType[4] = {0x00, 0x01, 0x00, 0x00};
     return std::memcmp(bytes.data(), kTrueType, 4) == 0 ||
            std::memcmp(bytes.data(), "true", 4) == 0 || std::memcmp(bytes.data(), "OTTO", 4) == 0 ||
            std::memcmp(bytes.data(), "ttcf", 4) == 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size <= 0) return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    return static_cast<bool>(in);
 }
 
 // Rounded pixel advances and cell height of one face at one pixel em.
@@ -152,7 +178,7 @@ struct SizeMetrics {
 struct Face {
     std::string file;
     int index = 0;
-    std::vector<uint8_t> bytes; // the whole file; FreeType reads the face from it
+    MappedFile bytes; // the whole file; FreeType reads the face from it
     FT_Face ft = nullptr;
     bool unicodeCmap = false;
     bool symbolCmap = false;
@@ -275,6 +301,92 @@ bool IsMonoSpacing(int spacing) {
     return spacing == FC_MONO || spacing == FC_CHARCELL;
 }
 
+// The family class of a face read from its file as FreeType would give it, without opening
+// the face: a TrueType or OpenType face at its table directory (monospace when the post table
+// declares a fixed pitch, otherwise the OS/2 family class; an OS/2 table too short for its
+// version counts as missing), a Type 1 face from the isFixedPitch entry of its clear-text part
+// (monospace or 0, as it has no OS/2 table). None for any other kind of file, or when the file
+// cannot be read.
+std::optional<int> FileClassFromTables(const std::string& file, int index) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto readAt = [fd](uint64_t offset, uint8_t* into, size_t size) {
+        return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+    };
+    auto be16 = [](const uint8_t* b) { return static_cast<unsigned>((b[0] << 8) | b[1]); };
+    auto be32 = [](const uint8_t* b) {
+        return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    };
+    static const uint8_t kTrueType[4] = {0x00, 0x01, 0x00, 0x00};
+    auto isSfnt = [](const uint8_t* tag) {
+        return std::memcmp(tag, kTrueType, 4) == 0 || std::memcmp(tag, "true", 4) == 0 ||
+               std::memcmp(tag, "OTTO", 4) == 0;
+    };
+
+    std::optional<int> cls;
+    uint8_t header[12];
+    const bool read = readAt(0, header, sizeof header);
+    uint64_t start = 0;
+    bool sfnt = read && isSfnt(header);
+    if (read && std::memcmp(header, "ttcf", 4) == 0) {
+        const uint32_t faces = be32(header + 8);
+        const uint32_t face = static_cast<uint32_t>(index) & 0xFFFF;
+        uint8_t offset[4];
+        sfnt = face < faces && readAt(12 + 4 * uint64_t(face), offset, 4) &&
+               readAt(start = be32(offset), header, sizeof header) && isSfnt(header);
+    }
+    if (sfnt) {
+        const unsigned tables = be16(header + 4);
+        std::vector<uint8_t> directory(16 * size_t(tables));
+        if (readAt(start + 12, directory.data(), directory.size())) {
+            bool fixedPitch = false;
+            std::optional<short> familyClass;
+            for (unsigned i = 0; i < tables; ++i) {
+                const uint8_t* entry = directory.data() + 16 * size_t(i);
+                const uint32_t at = be32(entry + 8), length = be32(entry + 12);
+                if (std::memcmp(entry, "post", 4) == 0 && length >= 32) {
+                    uint8_t post[4];
+                    fixedPitch = readAt(uint64_t(at) + 12, post, 4) && be32(post) != 0;
+                } else if (std::memcmp(entry, "OS/2", 4) == 0 && length >= 78) {
+                    uint8_t os2[32];
+                    if (!readAt(at, os2, sizeof os2)) continue;
+                    const unsigned version = be16(os2);
+                    const uint32_t needed = 78 + (version >= 1 ? 8 : 0) + (version >= 2 ? 10 : 0) +
+                                            (version >= 5 ? 4 : 0);
+                    if (length >= needed) familyClass = static_cast<short>(be16(os2 + 30));
+                }
+            }
+            cls = fixedPitch ? 3 : familyClass ? FamilyClassFromOs2(*familyClass) : 0;
+        }
+    } else if (read) {
+        // Type 1: plain text, or a binary file whose first segment is the clear text.
+        const bool segmented = header[0] == 0x80 && header[1] == 0x01;
+        const size_t skip = segmented ? 6 : 0;
+        size_t size = 16384;
+        if (segmented)
+            size = std::min<size_t>(size, header[2] | (header[3] << 8) | (size_t(header[4]) << 16) |
+                                              (size_t(header[5]) << 24));
+        std::string text(size, '\0');
+        const ssize_t got = ::pread(fd, text.data(), text.size(), static_cast<off_t>(skip));
+        text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        if (text.rfind("%!PS-AdobeFont", 0) == 0 || text.rfind("%!FontType", 0) == 0) {
+            const size_t clearEnd = text.find("eexec");
+            if (clearEnd != std::string::npos) {
+                const std::string key = "/isFixedPitch";
+                const size_t at = text.find(key);
+                bool fixed = false;
+                if (at < clearEnd) {
+                    size_t value = text.find_first_not_of(" \t\r\n", at + key.size());
+                    fixed = value != std::string::npos && text.compare(value, 4, "true") == 0;
+                }
+                cls = fixed ? 3 : 0;
+            }
+        }
+    }
+    ::close(fd);
+    return cls;
+}
+
 class FontCache {
 public:
     static FontCache& Get() {
@@ -374,9 +486,27 @@ private:
                         first.family + " (Debian package " + first.package + ")");
     }
 
+    // Whether a face of the configuration's font sets carries the family name (ignoring case).
+    static bool Installed(const std::string& family) {
+        const std::string utf8 = Utf8FromCp1252(family);
+        const auto* wanted = reinterpret_cast<const FcChar8*>(utf8.c_str());
+        FcConfig* config = FcConfigGetCurrent();
+        for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+            FcFontSet* set = config ? FcConfigGetFonts(config, which) : nullptr;
+            for (int i = 0; set && i < set->nfont; ++i) {
+                FcChar8* name = nullptr;
+                for (int id = 0;
+                     FcPatternGetString(set->fonts[i], FC_FAMILY, id, &name) == FcResultMatch; ++id)
+                    if (FcStrCmpIgnoreCase(name, wanted) == 0) return true;
+            }
+        }
+        return false;
+    }
+
     // fontconfig's best match for a family when it is a face of that very family; null when
     // the family is not installed. The caller destroys the pattern.
     static FcPattern* FamilyMatch(const std::string& family, unsigned style) {
+        if (!Installed(family)) return nullptr; // no match can be of that family
         FcPatternHolder query(QueryPattern(family, style));
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, query.p, &result);
@@ -407,7 +537,7 @@ private:
         auto face = std::make_unique<Face>();
         face->file = file;
         face->index = index;
-        if (!ReadWholeFile(file, face->bytes)) return nullptr;
+        if (!face->bytes.Map(file)) return nullptr;
         if (FT_New_Memory_Face(ft_.lib, face->bytes.data(),
                                static_cast<FT_Long>(face->bytes.size()), index, &face->ft) != 0) {
             face->ft = nullptr;
@@ -443,27 +573,33 @@ private:
         return raw;
     }
 
-    // Family class of the face in a file, read once per file from its OS/2 table.
+public:
+    // Family class of the face in a file, read once per file: monospace when its post table
+    // declares a fixed pitch (even when fontconfig calls its spacing dual for a few wide glyphs
+    // and its OS/2 class says nothing), otherwise from its OS/2 table. TrueType, OpenType and
+    // Type 1 files are read at their tables only; any other face is opened with FreeType.
     int FileFamilyClass(const std::string& file, int index) {
         auto key = std::make_pair(file, index);
         auto it = classByFile_.find(key);
         if (it != classByFile_.end()) return it->second;
-        int cls = 0;
-        FT_Face ft = nullptr;
-        if (ft_.lib && !file.empty() && FT_New_Face(ft_.lib, file.c_str(), index, &ft) == 0) {
-            // A face whose post table declares a fixed pitch is monospace even when fontconfig
-            // calls its spacing dual (a few wide glyphs) and its OS/2 class says nothing.
-            auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
-            if (FT_IS_FIXED_WIDTH(ft))
-                cls = 3;
-            else if (os2 && os2->version != 0xFFFF)
-                cls = FamilyClassFromOs2(os2->sFamilyClass);
-            FT_Done_Face(ft);
+        std::optional<int> cls = FileClassFromTables(file, index);
+        if (!cls) {
+            cls = 0;
+            FT_Face ft = nullptr;
+            if (ft_.lib && !file.empty() && FT_New_Face(ft_.lib, file.c_str(), index, &ft) == 0) {
+                auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+                if (FT_IS_FIXED_WIDTH(ft))
+                    cls = 3;
+                else if (os2 && os2->version != 0xFFFF)
+                    cls = FamilyClassFromOs2(os2->sFamilyClass);
+                FT_Done_Face(ft);
+            }
         }
-        classByFile_.emplace(std::move(key), cls);
-        return cls;
+        classByFile_.emplace(std::move(key), *cls);
+        return *cls;
     }
 
+private:
     // Class of a matched font pattern: monospace from its spacing, otherwise from the OS/2
     // table of its file.
     int MatchFamilyClass(FcPattern* match) {
@@ -471,21 +607,24 @@ private:
         return FileFamilyClass(PatternString(match, FC_FILE), PatternInt(match, FC_INDEX, 0));
     }
 
+    // The families, from the configuration's own font sets (the ones a match looks through),
+    // read once: every family name of every face, and the faces that carry it. A family's
+    // class is that of the face a query for the family in regular weight and roman slant
+    // matches; that face is one of the family's own, so the match looks at those alone, with
+    // the query substituted once for all families (the family name is all that differs).
     std::vector<FontFamily> ListFamilies() {
         struct Entry {
             std::string name; // Windows-1252
             std::string utf8;
             bool mono = false;
+            std::vector<FcPattern*> faces; // owned by the configuration's sets, in their order
         };
         std::map<std::string, Entry> byLower;
-        {
-            FcPatternHolder all(FcPatternCreate());
-            FcObjectSet* objects =
-                FcObjectSetBuild(FC_FAMILY, FC_SPACING, static_cast<char*>(nullptr));
-            FcFontSetHolder listed(FcFontList(nullptr, all.p, objects));
-            FcObjectSetDestroy(objects);
-            for (int i = 0; listed.s && i < listed.s->nfont; ++i) {
-                FcPattern* p = listed.s->fonts[i];
+        FcConfig* config = FcConfigGetCurrent();
+        for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+            FcFontSet* set = config ? FcConfigGetFonts(config, which) : nullptr;
+            for (int i = 0; set && i < set->nfont; ++i) {
+                FcPattern* p = set->fonts[i];
                 bool mono = IsMonoSpacing(PatternInt(p, FC_SPACING, FC_PROPORTIONAL));
                 FcChar8* fam = nullptr;
                 for (int id = 0; FcPatternGetString(p, FC_FAMILY, id, &fam) == FcResultMatch;
@@ -493,12 +632,22 @@ private:
                     std::string utf8 = reinterpret_cast<const char*>(fam);
                     std::string name = Cp1252FromUtf8(utf8);
                     if (name.empty() || Utf8FromCp1252(name) != utf8) continue; // not Windows-1252
-                    Entry& e = byLower.try_emplace(AsciiLower(name), Entry{name, utf8, false})
+                    Entry& e = byLower.try_emplace(AsciiLower(name), Entry{name, utf8, false, {}})
                                    .first->second;
                     e.mono = e.mono || mono;
+                    if (e.faces.empty() || e.faces.back() != p) e.faces.push_back(p);
                 }
             }
         }
+
+        // The query of every family before its family is added: regular, roman, substituted
+        // (the families the configuration adds are dropped: the match is among the family's
+        // own faces, which all carry its name); the defaults come once the family is there.
+        FcPatternHolder common(FcPatternCreate());
+        FcPatternAddInteger(common.p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(common.p, FC_SLANT, FC_SLANT_ROMAN);
+        FcConfigSubstitute(config, common.p, FcMatchPattern);
+        FcPatternDel(common.p, FC_FAMILY);
 
         std::vector<FontFamily> families;
         for (auto& [lower, e] : byLower) {
@@ -507,22 +656,31 @@ private:
             if (e.mono) {
                 f.familyClass = 3;
             } else {
-                FcPatternHolder query(QueryPattern(e.name, 0));
+                FcPatternHolder query(FcPatternDuplicate(common.p));
+                FcPatternAddString(query.p, FC_FAMILY,
+                                   reinterpret_cast<const FcChar8*>(e.utf8.c_str()));
+                FcDefaultSubstitute(query.p);
+                FcFontSetHolder own(FcFontSetCreate());
+                for (FcPattern* face : e.faces) {
+                    FcPatternReference(face);
+                    FcFontSetAdd(own.s, face);
+                }
                 FcResult result = FcResultNoMatch;
-                FcPatternHolder match(FcFontMatch(nullptr, query.p, &result));
+                FcPatternHolder match(FcFontSetMatch(config, &own.s, 1, query.p, &result));
                 f.familyClass = match.p ? MatchFamilyClass(match.p) : 0;
             }
             families.push_back(std::move(f));
         }
 
         // The names the documents ask for, when one of their substitutes is installed, with the
-        // substitute's class.
+        // substitute's class (the families so far are in the order of `byLower`).
         for (const Substitution& substitution : kSubstitutions) {
             if (byLower.count(AsciiLower(substitution.family))) continue;
             for (const Substitute& substitute : substitution.substitutes) {
-                FcPatternHolder match(FamilyMatch(substitute.family, 0));
-                if (!match.p) continue;
-                families.push_back(FontFamily{substitution.family, MatchFamilyClass(match.p)});
+                auto it = byLower.find(AsciiLower(substitute.family));
+                if (it == byLower.end()) continue;
+                const size_t at = static_cast<size_t>(std::distance(byLower.begin(), it));
+                families.push_back(FontFamily{substitution.family, families[at].familyClass});
                 break;
             }
         }
@@ -657,8 +815,12 @@ std::array<int, 256> CharWidths(const std::string& face, unsigned style, int cod
     return widths;
 }
 
-std::vector<FontFamily> InstalledFamilies() {
+const std::vector<FontFamily>& InstalledFamilies() {
     return FontCache::Get().Families();
+}
+
+int FileFamilyClass(const std::string& file, int index) {
+    return FontCache::Get().FileFamilyClass(file, index);
 }
 
 std::string ResolvedFile(const std::string& face, unsigned style) {

@@ -82,7 +82,13 @@ std::array<int, 256> CharWidths(const std::string& face, unsigned style, int cod
 
 // The installed families, de-duplicated ignoring case, sorted ignoring case. "Arial", "Times
 // New Roman" and "Courier New" are listed too when one of their substitutes is installed.
-std::vector<FontFamily> InstalledFamilies();
+// Built once, at the first call, from one pass over fontconfig's font sets; later calls give
+// that same list for the process.
+const std::vector<FontFamily>& InstalledFamilies();
+
+// The family class of the face a font file holds (face `index` of a collection), as the
+// font list gives it: 3 for a fixed pitch, otherwise from the OS/2 family class.
+int FileFamilyClass(const std::string& file, int index);
 
 // The file fontconfig resolved a face to (for diagnostics and tests).
 std::string ResolvedFile(const std::string& face, unsigned style);

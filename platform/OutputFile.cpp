@@ -2,15 +2,25 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,10 +124,21 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     std::string name = FolderOf(target_) + "/.tracinor-XXXXXX";
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
+    // The file is in the signal clean-up list from its creation on: the signals that remove
+    // the temporary files wait until it is.
+    sigset_t cleanUp, previous;
+    sigemptyset(&cleanUp);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&cleanUp, signal);
+    pthread_sigmask(SIG_BLOCK, &cleanUp, &previous);
     fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd_ < 0) fail(errno);
-    tempPath_.assign(buffer.data());
-    tempSlot_ = RegisterTemporaryFile(tempPath_);
+    const int created = errno;
+    if (fd_ >= 0) {
+        tempPath_.assign(buffer.data());
+        tempSlot_ = RegisterTemporaryFile(tempPath_);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (fd_ < 0) fail(created);
 
     int error = 0;
     if (replacing) {
@@ -179,6 +200,7 @@ void OutputFile::Complete() {
     if (completed_) return;
     if (fd_ < 0) throw FileError("Cannot write file \"" + path_ + "\". The file is closed.");
     Flush();
+    if (HandOverToBatch()) return;
     if (::fsync(fd_) != 0) Fail(errno);
     const int fd = fd_;
     fd_ = -1;
@@ -189,6 +211,10 @@ void OutputFile::Complete() {
 void OutputFile::Replace() {
     if (committed_) return;
     Complete();
+    if (handedOver_) {
+        committed_ = true;
+        return;
+    }
     // rename refuses to replace a directory with a file, so a folder of that name survives.
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) Fail(errno);
     tempPath_.clear();
@@ -231,6 +257,368 @@ void RemoveTemporaryFilesOnSignals() {
         sigemptyset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+// --- the batch ---
+
+struct OutputBatch::State {
+    struct File {
+        std::string path;   // as given, for the messages
+        std::string target; // with the links followed
+        bool shareable = false;
+        std::string bytes; // a shareable file's bytes
+        // The fields below are guarded by the mutex.
+        std::string temp; // empty once renamed or removed
+        int slot = -1;    // the temporary file's entry in the signal clean-up list
+        int fd = -1;      // open until synced; the worker that syncs it closes it
+        bool synced = false;
+        int syncError = 0;
+        bool renamed = false;
+        std::string error; // of the sync or the rename
+    };
+    struct Save {
+        std::vector<File*> files; // in the order they were completed, shared ones included
+        bool ended = false;
+        bool succeeded = false; // as its run ended
+        bool failed = false;    // in its run, or at its sync or rename
+        std::string error;      // of its sync or rename
+    };
+    struct Claim {
+        std::string target;
+        std::string bytes;
+    };
+
+    // Guarded by the mutex: shared with the threads that sync and rename.
+    std::mutex mutex;
+    std::condition_variable wake;  // a file to sync, or the end
+    std::condition_variable ready; // a sync done or a save ended: maybe one to publish
+    std::condition_variable done;  // a save published
+    std::vector<std::unique_ptr<File>> files;
+    std::deque<Save> saves;
+    size_t nextSave = 0; // the first save not yet published or given up
+    std::deque<File*> queue;
+    bool stopping = false;         // no more files: end once done
+    bool abandoning = false;       // no more renames
+    std::set<std::string> folders; // of the renamed files
+
+    // The opening thread's own.
+    bool saveOpen = false;
+    bool published = false;
+    std::vector<Claim> claims; // of the running save: bytes it is about to write to a target
+    std::vector<std::thread> workers;
+    std::thread publisher;
+
+    static std::string Message(const File& file, int error) {
+        return "Cannot write file \"" + file.path + "\". " + Reason(error);
+    }
+
+    // Removes the temporary file. Its entry in the signal clean-up list is let go by the
+    // opening thread alone, once the batch's threads are gone (Forget): the handler of a
+    // signal, which runs on that thread, may be reading the list.
+    static void Remove(File& file) {
+        if (!file.temp.empty()) {
+            ::unlink(file.temp.c_str());
+            file.temp.clear();
+        }
+    }
+    void Forget() {
+        for (auto& file : files)
+            UnregisterTemporaryFile(file->slot);
+    }
+
+    // A file is kept while a save that holds it has not failed.
+    bool Kept(const File& file) const {
+        for (const Save& save : saves)
+            if (!save.failed &&
+                std::find(save.files.begin(), save.files.end(), &file) != save.files.end())
+                return true;
+        return false;
+    }
+
+    void Sync(std::unique_lock<std::mutex>& lock, File& file) {
+        const int fd = file.fd;
+        lock.unlock();
+        int error = 0;
+        if (::fsync(fd) != 0) error = errno;
+        if (::close(fd) != 0 && !error) error = errno;
+        lock.lock();
+        file.fd = -1;
+        file.syncError = error;
+        file.synced = true;
+        if (error) file.error = Message(file, error);
+        ready.notify_all();
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            File* file = queue.front();
+            queue.pop_front();
+            Sync(lock, *file);
+        }
+    }
+
+    bool Ready() const {
+        if (nextSave >= saves.size() || !saves[nextSave].ended) return false;
+        for (const File* file : saves[nextSave].files)
+            if (!file->synced) return false;
+        return true;
+    }
+
+    // Publishes the saves in their order, each once it has ended and its files are synced:
+    // renames its files, the first that cannot be renamed ending its renames as in a single
+    // save. A save that failed gives up the files no other save holds.
+    void PublishInOrder(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
+            ready.wait(lock, [&] { return abandoning || stopping || Ready(); });
+            if (abandoning || !Ready()) return;
+            Save& save = saves[nextSave];
+            if (save.succeeded) {
+                for (File* file : save.files) {
+                    if (!file->error.empty()) {
+                        save.error = file->error;
+                        break;
+                    }
+                }
+                for (File* file : save.files) {
+                    if (!save.error.empty() || abandoning) break;
+                    if (file->renamed) continue;
+                    const std::string temp = file->temp, target = file->target;
+                    lock.unlock();
+                    const int renamed = ::rename(temp.c_str(), target.c_str());
+                    const int error = errno;
+                    lock.lock();
+                    if (renamed == 0) {
+                        file->temp.clear();
+                        file->renamed = true;
+                        folders.insert(FolderOf(target));
+                    } else {
+                        file->error = Message(*file, error);
+                        save.error = file->error;
+                    }
+                }
+            }
+            if (!save.succeeded || !save.error.empty()) {
+                save.failed = true;
+                for (File* file : save.files)
+                    if (!file->renamed && !Kept(*file)) Remove(*file);
+            }
+            ++nextSave;
+            done.notify_all();
+        }
+    }
+
+    // Syncs in the background, on as many threads as files wait, up to a few; one more thread
+    // publishes. Without threads to be had, both are done here. The threads block the signals
+    // that remove the temporary files, so that their handler runs on the opening thread.
+    void Queue(File& file) {
+        std::unique_lock<std::mutex> lock(mutex);
+        try {
+            queue.push_back(&file);
+        } catch (const std::bad_alloc&) {
+            Sync(lock, file);
+            return;
+        }
+        const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        sigset_t blocked, previous;
+        sigemptyset(&blocked);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+        try {
+            if (!publisher.joinable())
+                publisher = std::thread([this] {
+                    std::unique_lock<std::mutex> held(mutex);
+                    PublishInOrder(held);
+                });
+            if (workers.size() < std::min(most, queue.size()))
+                workers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (workers.empty()) {
+            queue.pop_back();
+            Sync(lock, file);
+            return;
+        }
+        lock.unlock();
+        wake.notify_one();
+    }
+
+    // Ends the threads; with `finish`, once every save is published.
+    void Stop(bool finish) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (finish && publisher.joinable())
+                done.wait(lock, [&] { return nextSave == saves.size(); });
+            stopping = true;
+            abandoning = !finish;
+        }
+        wake.notify_all();
+        ready.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+        if (publisher.joinable()) publisher.join();
+        std::unique_lock<std::mutex> lock(mutex);
+        if (finish) PublishInOrder(lock); // what no thread published: all synced by now
+    }
+};
+
+namespace {
+OutputBatch::State* gBatch = nullptr;
+} // namespace
+
+bool OutputFile::HandOverToBatch() {
+    OutputBatch::State* batch = gBatch;
+    if (!batch || !batch->saveOpen) return false;
+    auto file = std::make_unique<OutputBatch::State::File>();
+    file->path = path_;
+    file->target = target_;
+    for (auto claim = batch->claims.rbegin(); claim != batch->claims.rend(); ++claim) {
+        if (claim->target != target_) continue;
+        if (claim->bytes.size() == size_) {
+            file->shareable = true;
+            file->bytes = std::move(claim->bytes);
+        }
+        break;
+    }
+    std::erase_if(batch->claims, [&](const auto& claim) { return claim.target == target_; });
+    file->temp = tempPath_;
+    file->slot = tempSlot_;
+    file->fd = fd_;
+    OutputBatch::State::File& handed = *file;
+    {
+        std::lock_guard<std::mutex> lock(batch->mutex);
+        std::vector<OutputBatch::State::File*>& saved = batch->saves.back().files;
+        saved.reserve(saved.size() + 1);
+        batch->files.push_back(std::move(file));
+        saved.push_back(&handed);
+    }
+    // The batch owns the temporary file from here on.
+    fd_ = -1;
+    tempPath_.clear();
+    tempSlot_ = -1;
+    completed_ = true;
+    handedOver_ = true;
+    batch->Queue(handed);
+    return true;
+}
+
+OutputBatch::OutputBatch() : state_(std::make_unique<State>()) {
+    if (gBatch) throw std::logic_error("An output batch is already open");
+    gBatch = state_.get();
+}
+
+OutputBatch::~OutputBatch() {
+    if (!state_->published) state_->Stop(false);
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    for (auto& file : state_->files)
+        State::Remove(*file);
+    state_->Forget();
+    gBatch = nullptr;
+}
+
+void OutputBatch::BeginSave() {
+    if (state_->saveOpen) EndSave(false);
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->saves.emplace_back();
+    }
+    state_->saveOpen = true;
+    state_->claims.clear();
+}
+
+void OutputBatch::EndSave(bool succeeded) {
+    if (!state_->saveOpen) return;
+    state_->saveOpen = false;
+    state_->claims.clear();
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        State::Save& save = state_->saves.back();
+        save.ended = true;
+        save.succeeded = succeeded;
+        // A failed save's files go now, unless a save that has not failed holds them; a sync
+        // still running on one of them closes it when done.
+        if (!succeeded) {
+            save.failed = true;
+            for (State::File* file : save.files)
+                if (!file->renamed && !state_->Kept(*file)) State::Remove(*file);
+        }
+    }
+    state_->ready.notify_all();
+}
+
+std::vector<std::string> OutputBatch::Publish() {
+    State& state = *state_;
+    if (state.saveOpen) EndSave(false);
+    std::vector<std::string> results(state.saves.size());
+    if (state.published) return results;
+    state.published = true;
+    state.Stop(true);
+
+    std::lock_guard<std::mutex> lock(state.mutex);
+    for (size_t i = 0; i < state.saves.size(); ++i)
+        if (state.saves[i].succeeded) results[i] = state.saves[i].error;
+    // What no published save holds goes.
+    for (auto& file : state.files)
+        State::Remove(*file);
+    state.Forget();
+
+    // The renames are durable once their folders are synced, each once. A folder that cannot
+    // be opened, or a file system that does not sync folders, leaves it to the system.
+    for (const std::string& name : state.folders) {
+        const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) continue;
+        const int synced = ::fsync(folder);
+        const int error = errno;
+        ::close(folder);
+        if (synced == 0 || error == EINVAL || error == ENOTSUP) continue;
+        for (size_t i = 0; i < state.saves.size(); ++i) {
+            if (state.saves[i].failed || !results[i].empty()) continue;
+            for (const State::File* file : state.saves[i].files) {
+                if (FolderOf(file->target) != name) continue;
+                results[i] = State::Message(*file, error);
+                break;
+            }
+        }
+    }
+    return results;
+}
+
+bool OutputBatch::Shares(const std::string& path, std::string_view bytes) {
+    State* state = gBatch;
+    if (!state || !state->saveOpen) return false;
+    std::string target;
+    if (FollowLinks(path, target) != 0) return false;
+    {
+        // The latest file the batch holds for that target, from an earlier save that has not
+        // failed: still to be renamed, or renamed already.
+        std::lock_guard<std::mutex> lock(state->mutex);
+        State::Save& running = state->saves.back();
+        for (auto file = state->files.rbegin(); file != state->files.rend(); ++file) {
+            State::File& candidate = **file;
+            if (candidate.target != target || (candidate.temp.empty() && !candidate.renamed))
+                continue;
+            bool earlier = false;
+            for (size_t i = 0; i + 1 < state->saves.size() && !earlier; ++i) {
+                const State::Save& save = state->saves[i];
+                earlier =
+                    save.succeeded && !save.failed &&
+                    std::find(save.files.begin(), save.files.end(), &candidate) != save.files.end();
+            }
+            if (!earlier) continue;
+            if (!candidate.shareable || candidate.bytes != bytes) break;
+            if (std::find(running.files.begin(), running.files.end(), &candidate) ==
+                running.files.end())
+                running.files.push_back(&candidate);
+            return true;
+        }
+    }
+    state->claims.push_back(State::Claim{target, std::string(bytes)});
+    return false;
 }
 
 } // namespace tracinor

@@ -10,8 +10,10 @@
 // RemoveTemporaryFilesOnSignals() has run, an interrupt, termination or hang-up signal removes
 // the temporary files still open before the process ends.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tracinor {
 
@@ -32,10 +34,12 @@ public:
     uint64_t Size() const { return size_; } // bytes written so far
 
     // First step of the commit: writes what is buffered, syncs the temporary file to the disk and
-    // closes it. The target is still untouched. Does nothing when already done.
+    // closes it. The target is still untouched. Does nothing when already done. Within a save
+    // of an open OutputBatch the file is written out and handed to the batch, which syncs it.
     void Complete();
     // Second step: renames the completed temporary file over the target, then syncs the folder
     // so that the new name is durable. Completes the file first when that is not done yet.
+    // A file handed to a batch is renamed by the batch's Publish.
     void Replace();
     // Both steps. Raises FileError on failure; when the rename failed or did not happen, the
     // target is unchanged and the temporary file removed.
@@ -51,6 +55,7 @@ public:
 private:
     [[noreturn]] void Fail(int error);
     void Flush();
+    bool HandOverToBatch();
 
     std::string path_;
     std::string target_;
@@ -62,6 +67,49 @@ private:
     uint64_t size_ = 0;
     bool completed_ = false;
     bool committed_ = false;
+    bool handedOver_ = false; // to the open batch, which renames it
+};
+
+// Several saves run one after the other whose files are synced and renamed in the background:
+// the command line's save of every table. While a batch is open, a file completed within one
+// of its saves is handed to the batch, which syncs it on a thread of its own while the next
+// files are made; each save that ended with success is published in turn, its files renamed
+// once all of them are synced, and Publish waits for the last and syncs the folders once.
+// Every guarantee of a single save holds: each target keeps its old bytes or gets all of its
+// new ones; a save's files are all synced before any of them is renamed, and the first that
+// cannot be renamed ends the save's renames; a failed save, a file that cannot be synced and
+// a batch closed without Publish leave no temporary file (a signal removes them as well), and
+// the files of a save not yet published stay as they were; modes, owners and links are kept
+// as the output file keeps them. One batch at a time, opened and used on one thread.
+class OutputBatch {
+public:
+    OutputBatch();  // raises std::logic_error when another batch is open
+    ~OutputBatch(); // gives up every file not yet published
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+
+    // The files completed between the two calls belong to one save; once it ended with
+    // success it is published. A save that ended without success gives its files up (those
+    // another save shares stay).
+    void BeginSave();
+    void EndSave(bool succeeded);
+
+    // Waits until every save is published or given up, then syncs the folders. For each save,
+    // in order: the error that kept a save that succeeded from being published ("Cannot write
+    // file \"<path>\". <reason>"), empty otherwise (a failed save's error is the caller's).
+    // Once only.
+    std::vector<std::string> Publish();
+
+    // For a file whose bytes are all known before it is written (a picture that several
+    // documents show): true when the open batch already holds the very same bytes for the same
+    // target, from an earlier save that succeeded. The running save then shares that file and
+    // the caller writes nothing. False, and nothing shared, when no batch or save is open.
+    static bool Shares(const std::string& path, std::string_view bytes);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
 };
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP that remove every open output file's

@@ -190,6 +190,7 @@ Picture Picture::FromJpeg(std::vector<uint8_t> data) {
     Picture picture;
     picture.data_ = std::move(data);
     picture.pixels_ = std::make_shared<Bitmap>();
+    picture.forms_ = std::make_shared<std::map<std::string, Form>>();
     return picture;
 }
 
@@ -220,6 +221,14 @@ const Bitmap& Picture::Pixels() const {
     if (data_.empty()) return empty;
     if (pixels_->rgb.empty()) *pixels_ = DecodeJpeg(data_);
     return *pixels_;
+}
+
+Picture::Form Picture::FormOf(const std::string& form,
+                              const std::function<std::vector<uint8_t>()>& make) const {
+    if (!forms_) return std::make_shared<const std::vector<uint8_t>>(make());
+    Form& kept = (*forms_)[form];
+    if (!kept) kept = std::make_shared<const std::vector<uint8_t>>(make());
+    return kept;
 }
 
 } // namespace tracinor

@@ -1,6 +1,8 @@
 #pragma once
 // Pictures: RGB bitmaps, JPEG through libjpeg, and the two ways a picture is drawn on a bitmap.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,9 +49,17 @@ public:
     const std::vector<uint8_t>& Data() const { return data_; }
     const Bitmap& Pixels() const; // decoded once
 
+    // A form of the picture that an output makes of it (drawn at some size and encoded), named
+    // by the caller: `form` says everything the bytes depend on. `make` runs at the first
+    // request of a form; the bytes are kept with the picture and its copies, so that each form
+    // is made once for as long as the picture lives. An empty picture keeps nothing.
+    using Form = std::shared_ptr<const std::vector<uint8_t>>;
+    Form FormOf(const std::string& form, const std::function<std::vector<uint8_t>()>& make) const;
+
 private:
     std::vector<uint8_t> data_;
     std::shared_ptr<Bitmap> pixels_;
+    std::shared_ptr<std::map<std::string, Form>> forms_;
 };
 
 } // namespace tracinor

@@ -280,9 +280,14 @@ void TRpGHTMLDocumentFilter::PictureOut(int left, int top, const TRpImage& image
     if (!TrimBlanks(dir).empty()) src = (dir.back() == '/' ? dir : dir + "/") + src;
 
     if (boxWidth > 0 && boxHeight > 0) {
-        Bitmap scratch(boxWidth, boxHeight);
-        if (!image.Picture.Empty()) DrawStretched(scratch, image.Picture.Pixels());
-        WritePicture(src, EncodeJpeg(scratch, 90));
+        // The JPEG of the box is made once and kept with the picture.
+        const Picture::Form jpeg =
+            image.Picture.FormOf("JPEG 90 stretched " + Int(boxWidth) + "x" + Int(boxHeight), [&] {
+                Bitmap scratch(boxWidth, boxHeight);
+                if (!image.Picture.Empty()) DrawStretched(scratch, image.Picture.Pixels());
+                return EncodeJpeg(scratch, 90);
+            });
+        WritePicture(src, *jpeg);
     }
     Emit("<DIV style=\"position:absolute;left:" + Int(left) + "px;top:" + Int(top) +
          "px;\"><img src=\"" + AttributeValue(src) + "\" width=" + Int(boxWidth) +
@@ -307,6 +312,10 @@ void TRpGHTMLDocumentFilter::WritePicture(const std::string& src, std::vector<ui
             break;
         }
     }
+    // Within a run of several saves, a picture an earlier save writes to the same place with
+    // the same bytes serves this document as well.
+    const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    if (OutputBatch::Shares(target, bytes)) return;
     auto file = std::make_unique<OutputFile>(target);
     file->Write(jpeg.data(), jpeg.size());
     pendingPictures_.push_back(std::move(file));

@@ -318,21 +318,18 @@ void TRpXDocumentFilter::ShapeOut(double x, double y, const TRpShape& shape) {
 }
 
 void TRpXDocumentFilter::PictureOut(double x, double y, const TRpControl& control) {
-    Bitmap bitmap(std::max(control.Width, 0), std::max(control.Height, 0));
-    const double boxWidth = bitmap.width, boxHeight = bitmap.height;
+    // The control's picture is drawn on a bitmap of the control's size (blank for a control
+    // that holds none).
+    const int width = std::max(control.Width, 0), height = std::max(control.Height, 0);
+    const double boxWidth = width, boxHeight = height;
     double sx = 1, sy = 1;
-    if (const auto* image = dynamic_cast<const TRpImage*>(&control)) {
-        if (!image->Picture.Empty()) {
-            if (image->Stretch)
-                DrawStretched(bitmap, image->Picture.Pixels());
-            else
-                DrawNatural(bitmap, image->Picture.Pixels(), 0, 0);
-        }
-        if (bitmap.width > 0) sx = Millimetres(control.Width) / bitmap.width;
-        if (bitmap.height > 0) sy = Millimetres(control.Height) / bitmap.height;
+    const auto* image = dynamic_cast<const TRpImage*>(&control);
+    if (image) {
+        if (width > 0) sx = Millimetres(control.Width) / width;
+        if (height > 0) sy = Millimetres(control.Height) / height;
     }
-    const double xScale = bitmap.width > 0 ? boxWidth / bitmap.width * sx : sx;
-    const double yScale = bitmap.height > 0 ? boxHeight / bitmap.height * sy : sy;
+    const double xScale = width > 0 ? boxWidth / width * sx : sx;
+    const double yScale = height > 0 ? boxHeight / height * sy : sy;
     // The attribute names the encoding the data really has.
     const std::string compression = CompressImages ? "LZW" : "None";
 
@@ -341,22 +338,44 @@ void TRpXDocumentFilter::PictureOut(double x, double y, const TRpControl& contro
     if (OnImageReference) OnImageReference(*this, control, handled, reference);
     std::string tag = "<Item Type=\"Image\" XPos=\"" + Real(Millimetres(x), 2, 4, true) +
                       "\" YPos=\"" + Real(Millimetres(y), 2, 4, true) + "\" Width=\"" +
-                      std::to_string(bitmap.width) + "\" Height=\"" +
-                      std::to_string(bitmap.height) + "\" Layer=\"1\" Xscale =\"" +
-                      Real(xScale, 3, 6, false) + "\" Yscale =\"" + Real(yScale, 3, 6, false) +
-                      "\" Compression=\"" + compression + "\" ";
+                      std::to_string(width) + "\" Height=\"" + std::to_string(height) +
+                      "\" Layer=\"1\" Xscale =\"" + Real(xScale, 3, 6, false) + "\" Yscale =\"" +
+                      Real(yScale, 3, 6, false) + "\" Compression=\"" + compression + "\" ";
     if (handled) {
         WriteText(tag + "ImageFile=\"" + XmlEscape(reference) + "\">");
     } else {
         WriteText(tag + "ControlID=\"" + XmlEscape(control.Name) + "\" DBRecordNo=\"0\">");
         if (EmbedImages) {
-            ByteStream data = BmpFile(bitmap);
-            if (CompressImages) {
-                ByteStream compressed;
-                LzwEncode(data, compressed);
-                data = std::move(compressed);
+            // The hexadecimal lines of the bitmap file, made once and kept with the picture.
+            auto lines = [&] {
+                Bitmap drawn(width, height);
+                if (image && !image->Picture.Empty()) {
+                    if (image->Stretch)
+                        DrawStretched(drawn, image->Picture.Pixels());
+                    else
+                        DrawNatural(drawn, image->Picture.Pixels(), 0, 0);
+                }
+                ByteStream data = BmpFile(drawn);
+                if (CompressImages) {
+                    ByteStream compressed;
+                    LzwEncode(data, compressed);
+                    data = std::move(compressed);
+                }
+                const std::string text = HexLines(data);
+                return std::vector<uint8_t>(text.begin(), text.end());
+            };
+            if (image) {
+                const std::string form =
+                    std::string("XML BMP ") + (image->Stretch ? "stretched " : "natural ") +
+                    std::to_string(width) + "x" + std::to_string(height) + " " + compression;
+                const Picture::Form text = image->Picture.FormOf(form, lines);
+                WriteText(
+                    std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+            } else {
+                const std::vector<uint8_t> text = lines();
+                WriteText(
+                    std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
             }
-            WriteText(HexLines(data));
         }
     }
     Line("</Item>");

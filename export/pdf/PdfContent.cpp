@@ -236,7 +236,10 @@ void TRpPDFDocumentFilter::ShapeItems(double x, double y, const TRpShape& shape)
 void TRpPDFDocumentFilter::ImageItem(double x, double y, const TRpImage& image) {
     const int boxWidth = std::max(image.Width, 0);
     int boxHeight = std::max(image.Height, 0);
-    Bitmap bitmap(boxWidth, boxHeight);
+    // The picture is drawn on a bitmap of the box (or of its own size), which is what the
+    // document holds; the drawing and its encoding are made once and kept with the picture.
+    int bitmapWidth = boxWidth, bitmapHeight = boxHeight;
+    const char* drawing = "natural";
     double scaleX = 1, scaleY = 1;
     bool scalesFixed = false;
     const Picture& picture = image.Picture;
@@ -244,15 +247,15 @@ void TRpPDFDocumentFilter::ImageItem(double x, double y, const TRpImage& image) 
 
     if (image.Tag == kPictureTagOwnSize) {
         // The picture at its own size, scaled to the box when placed.
-        bitmap = hasPicture ? Bitmap(picture.Width(), picture.Height()) : Bitmap();
-        if (hasPicture) DrawNatural(bitmap, picture.Pixels(), 0, 0);
-        if (bitmap.width > 0 && bitmap.height > 0) {
-            scaleX = static_cast<double>(boxWidth) / bitmap.width;
-            scaleY = static_cast<double>(boxHeight) / bitmap.height;
+        bitmapWidth = hasPicture ? picture.Width() : 0;
+        bitmapHeight = hasPicture ? picture.Height() : 0;
+        if (bitmapWidth > 0 && bitmapHeight > 0) {
+            scaleX = static_cast<double>(boxWidth) / bitmapWidth;
+            scaleY = static_cast<double>(boxHeight) / bitmapHeight;
         }
         scalesFixed = true;
     } else if (image.Stretch) {
-        if (hasPicture) DrawStretched(bitmap, picture.Pixels());
+        drawing = "stretched";
     } else {
         if (image.Tag == kPictureTagPrinterResolution) {
             // Scaled for the printer's resolution. No printer is reachable from a save, so the
@@ -263,29 +266,40 @@ void TRpPDFDocumentFilter::ImageItem(double x, double y, const TRpImage& image) 
             scalesFixed = true;
             boxHeight = static_cast<int>(Round(boxHeight * factor));
         }
-        if (hasPicture) DrawNatural(bitmap, picture.Pixels(), 0, 0);
     }
-    if (bitmap.width <= 0 || bitmap.height <= 0) return;
+    if (bitmapWidth <= 0 || bitmapHeight <= 0) return;
 
     TPDFItemRec item;
     item.Kind = IT_IMAGE;
     item.X = x * horzScale_;
     item.Y = (y + boxHeight) * vertScale_;
-    item.Width = bitmap.width * horzScale_;
-    item.Height = bitmap.height * horzScale_;
+    item.Width = bitmapWidth * horzScale_;
+    item.Height = bitmapHeight * horzScale_;
     if (!scalesFixed) {
-        scaleX = static_cast<double>(boxWidth) / bitmap.width;
-        scaleY = static_cast<double>(boxHeight) / bitmap.height;
+        scaleX = static_cast<double>(boxWidth) / bitmapWidth;
+        scaleY = static_cast<double>(boxHeight) / bitmapHeight;
     }
     item.HorzScale = scaleX;
     item.VertScale = scaleY;
-    item.PictureWidth = bitmap.width;
-    item.PictureHeight = bitmap.height;
+    item.PictureWidth = bitmapWidth;
+    item.PictureHeight = bitmapHeight;
 
-    ByteStream compressed, text;
-    LzwEncode(bitmap.rgb, compressed);
-    Ascii85Encode(compressed, text);
-    item.PictureData.assign(text.begin(), text.end());
+    const std::string form = std::string("PDF LZW ASCII85 ") + drawing + " " +
+                             std::to_string(bitmapWidth) + "x" + std::to_string(bitmapHeight);
+    const Picture::Form text = picture.FormOf(form, [&] {
+        Bitmap bitmap(bitmapWidth, bitmapHeight);
+        if (hasPicture) {
+            if (image.Stretch && image.Tag != kPictureTagOwnSize)
+                DrawStretched(bitmap, picture.Pixels());
+            else
+                DrawNatural(bitmap, picture.Pixels(), 0, 0);
+        }
+        ByteStream compressed, encoded;
+        LzwEncode(bitmap.rgb, compressed);
+        Ascii85Encode(compressed, encoded);
+        return encoded;
+    });
+    item.PictureData.assign(text->begin(), text->end());
     item.PictureFilters = "/ASCII85Decode /LZWDecode";
     WriteItemEntry(item);
 }

@@ -6,7 +6,8 @@
  *   fsync    an fsync of a regular file
  *   dirsync  an fsync of a folder
  *   rename   a rename
- * A negative ERRNO raises the signal of that number instead, as if the user had sent it then.
+ * A negative ERRNO sends the process the signal of that number instead, as if the user had
+ * sent it then.
  * Every other call goes through untouched. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -38,7 +39,7 @@ static int fails(int call) {
     if (fault_number <= 0 || strcmp(fault_call, kNames[call]) != 0 || counts[call] != fault_number)
         return 0;
     if (fault_errno < 0) {
-        raise(-fault_errno);
+        kill(getpid(), -fault_errno); /* to the process: any thread that takes it */
         return 0;
     }
     return 1;

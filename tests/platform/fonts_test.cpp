@@ -2,6 +2,9 @@
 #include "platform/Fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +64,53 @@ std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
+}
+
+// An installed Type 1 font with its family renamed in the clear-text part (same length, so the
+// segment sizes hold), written into `dir` and added to the application's fonts; `fixedPitch`
+// also sets its isFixedPitch entry. Empty when no Type 1 font is installed.
+std::filesystem::path AddRenamedType1(const test_support::TempFolder& dir, const std::string& to,
+                                      bool fixedPitch = false) {
+    std::vector<uint8_t> type1;
+    for (const char* path : {"/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb",
+                             "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"}) {
+        type1 = test_support::ReadBytes(path);
+        if (!type1.empty()) break;
+    }
+    if (type1.empty()) return {};
+    std::string bytes(type1.begin(), type1.end());
+    const std::string from = "Nimbus Sans";
+    EXPECT_EQ(to.size(), from.size());
+    const size_t clearEnd = bytes.find("eexec");
+    EXPECT_NE(clearEnd, std::string::npos);
+    for (size_t at = bytes.find(from); at < clearEnd; at = bytes.find(from, at + 1))
+        bytes.replace(at, from.size(), to);
+    if (fixedPitch) {
+        const size_t at = bytes.find("/isFixedPitch false");
+        EXPECT_LT(at, clearEnd);
+        bytes.replace(at, 19, "/isFixedPitch true ");
+    }
+    std::filesystem::path file = dir / (to + ".pfb");
+    test_support::WriteFile(file, bytes);
+    EXPECT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())));
+    return file;
+}
+
+// FreeType's view of a face's class: the fixed-pitch flag, otherwise the OS/2 family class
+// (high byte: 1 to 5 and 7 serif, 8 sans serif, 10 script, 9 and 12 decorative).
+int FreeTypeFamilyClass(FT_Library library, const std::string& file, int index) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), index, &face) != 0) return 0;
+    int cls = 0;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (FT_IS_FIXED_WIDTH(face)) {
+        cls = 3;
+    } else if (os2 && os2->version != 0xFFFF) {
+        static const int kByOs2Class[16] = {0, 1, 1, 1, 1, 1, 0, 1, 2, 5, 4, 0, 5, 0, 0, 0};
+        cls = kByOs2Class[(static_cast<unsigned short>(os2->sFamilyClass) >> 8) & 0xF];
+    }
+    FT_Done_Face(face);
+    return cls;
 }
 
 } // namespace
@@ -238,6 +288,49 @@ TEST(Fonts, InstalledFamilies) {
             EXPECT_NE(find(name), families.end()) << name;
         }
     }
+}
+
+// The list is made once: a family added to the application's fonts after the first call is
+// not in it, and every call gives the same list.
+TEST(Fonts, InstalledFamiliesAreListedOncePerProcess) {
+    const std::vector<FontFamily>& first = fonts::InstalledFamilies();
+    ASSERT_FALSE(first.empty());
+    const test_support::TempFolder dir;
+    if (AddRenamedType1(dir, "Tracin Late").empty()) GTEST_SKIP() << "no Type 1 font installed";
+    const std::vector<FontFamily>& second = fonts::InstalledFamilies();
+    EXPECT_EQ(&second, &first);
+    EXPECT_TRUE(std::none_of(second.begin(), second.end(),
+                             [](const FontFamily& f) { return f.name == "Tracin Late"; }));
+}
+
+// The class read from a font file's own tables is FreeType's: for every installed face
+// (TrueType, OpenType and Type 1 alike), and for a Type 1 face that declares a fixed pitch
+// while its glyphs are not all of one width.
+TEST(Fonts, FileFamilyClassAgreesWithFreeType) {
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FcFontSet* installed = FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
+    ASSERT_TRUE(installed);
+    std::set<int> classes;
+    for (int i = 0; i < installed->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        ASSERT_EQ(FcPatternGetString(installed->fonts[i], FC_FILE, 0, &file), FcResultMatch);
+        FcPatternGetInteger(installed->fonts[i], FC_INDEX, 0, &index);
+        const std::string path = reinterpret_cast<const char*>(file);
+        const int expected = FreeTypeFamilyClass(library, path, index);
+        EXPECT_EQ(fonts::FileFamilyClass(path, index), expected) << path;
+        classes.insert(expected);
+    }
+    EXPECT_TRUE(classes.count(1) && classes.count(2) && classes.count(3)) << "serif, sans, mono";
+
+    const test_support::TempFolder dir;
+    const std::filesystem::path fixed = AddRenamedType1(dir, "Tracin Mono", true);
+    if (!fixed.empty()) {
+        EXPECT_EQ(FreeTypeFamilyClass(library, fixed, 0), 3);
+        EXPECT_EQ(fonts::FileFamilyClass(fixed, 0), 3);
+    }
+    FT_Done_FreeType(library);
 }
 
 // A face that resolves to a Type 1 file: measured like any face, but it has no TrueType tables

@@ -192,6 +192,39 @@ TEST(Picture, CopiesShareOneDecode) {
     EXPECT_EQ(empty.Pixels().width, 0);
 }
 
+// Each form is made at its first request and then kept for the picture and all its copies;
+// another form is made on its own; an empty picture keeps nothing; a form whose making failed
+// is made again at the next request.
+TEST(Picture, FormsAreMadeOncePerPictureAndForm) {
+    const Picture picture = Picture::FromJpeg(EncodeJpeg(Gradient(10, 6)));
+    const Picture copy = picture;
+    int made = 0;
+    auto make = [&](uint8_t byte) {
+        return [&made, byte] {
+            ++made;
+            return std::vector<uint8_t>(3, byte);
+        };
+    };
+    const Picture::Form first = picture.FormOf("A 10x6", make(1));
+    EXPECT_EQ(*first, std::vector<uint8_t>(3, 1));
+    EXPECT_EQ(copy.FormOf("A 10x6", make(2)), first);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(*copy.FormOf("B 10x6", make(3)), std::vector<uint8_t>(3, 3));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(*Picture::FromJpeg(EncodeJpeg(Gradient(10, 6))).FormOf("A 10x6", make(4)),
+              std::vector<uint8_t>(3, 4))
+        << "another picture with the same bytes keeps its own forms";
+
+    const Picture empty;
+    empty.FormOf("A 10x6", make(5));
+    EXPECT_EQ(*empty.FormOf("A 10x6", make(6)), std::vector<uint8_t>(3, 6));
+    EXPECT_EQ(made, 5);
+
+    EXPECT_THROW(picture.FormOf("C", [&]() -> std::vector<uint8_t> { throw PictureError("no"); }),
+                 PictureError);
+    EXPECT_EQ(*picture.FormOf("C", make(7)), std::vector<uint8_t>(3, 7));
+}
+
 TEST(Picture, MissingFileRaisesFileError) {
     EXPECT_THROW(Picture::FromJpegFile("/nonexistent/folder/picture.jpg"), FileError);
 }
