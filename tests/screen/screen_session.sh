@@ -96,14 +96,24 @@ until [[ -s $out/display ]]; do
   sleep 0.1
 done
 export DISPLAY=":$(cat "$out/display")"
+# The server answers its clients.
+until xprop -root >/dev/null 2>&1; do
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended: $(cat "$out/xvfb.log")"
+  ((SECONDS < deadline)) || fail "Xvfb on $DISPLAY did not answer within $limit s"
+  sleep 0.1
+done
 
 if [[ $kind == openbox ]]; then
-  openbox --sm-disable >"$out/openbox.log" 2>&1 &
-  window_manager=$!
-  # The window manager has taken the screen once it names itself on the root window.
+  # The window manager has taken the screen once it names itself on the root window. Under a
+  # loaded machine its first connection can fail; it is started again until the time runs out.
   deadline=$((SECONDS + limit))
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    kill -0 "$window_manager" 2>/dev/null || fail "openbox did not start: $(cat "$out/openbox.log")"
+    if [[ -z $window_manager ]] || ! kill -0 "$window_manager" 2>/dev/null; then
+      [[ -z $window_manager ]] || cat "$out/openbox.log" >>"$out/openbox-failed.log"
+      ((SECONDS < deadline)) || fail "openbox did not start: $(cat "$out/openbox.log")"
+      openbox --sm-disable >"$out/openbox.log" 2>&1 &
+      window_manager=$!
+    fi
     ((SECONDS < deadline)) || fail "openbox did not take the screen within $limit s"
     sleep 0.1
   done
