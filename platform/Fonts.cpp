@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -720,12 +721,17 @@ std::pair<int, int> CoveredRange(const Face& face, const CodeTable& codes) {
     return {first, last};
 }
 
+// The font cache, fontconfig and FreeType serve one caller at a time: saves run on several
+// threads at once.
+std::mutex gFontsMutex;
+
 } // namespace
 
 int TextExtent(const std::string& face, int points, unsigned style, const std::string& text) {
     if (text.empty()) return 0;
     int em = CharHeightPixels(points);
     if (em <= 0) return 0;
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     FontCache& cache = FontCache::Get();
     const SizeMetrics& size = cache.Size(cache.FaceFor(face, style), em);
     // Raw pointers: this loop runs for every word the wrapping tries, in unoptimised builds too.
@@ -741,11 +747,13 @@ int TextExtent(const std::string& face, int points, unsigned style, const std::s
 int TextHeight(const std::string& face, int points, unsigned style) {
     int em = CharHeightPixels(points);
     if (em <= 0) return 0;
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     FontCache& cache = FontCache::Get();
     return cache.Size(cache.FaceFor(face, style), em).height;
 }
 
 SfntTables GetSfntTables(const std::string& face, unsigned style) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     const Face& f = FontCache::Get().FaceFor(face, style);
     if (!IsSfnt(f.bytes)) throw FontDataError(face, "has no TrueType or OpenType font file");
     SfntTables tables;
@@ -772,6 +780,7 @@ SfntTables GetSfntTables(const std::string& face, unsigned style) {
 }
 
 OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage, int em) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     FontCache& cache = FontCache::Get();
     const Face& f = cache.FaceFor(face, style);
     OutlineMetrics m;
@@ -802,6 +811,7 @@ OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int co
 }
 
 std::array<int, 256> CharWidths(const std::string& face, unsigned style, int codePage, int em) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     FontCache& cache = FontCache::Get();
     const Face& f = cache.FaceFor(face, style);
     const CodeTable& codes = cache.Codes(codePage);
@@ -816,6 +826,7 @@ std::array<int, 256> CharWidths(const std::string& face, unsigned style, int cod
 }
 
 const std::vector<FontFamily>& InstalledFamilies() {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     return FontCache::Get().Families();
 }
 
@@ -824,6 +835,7 @@ int FileFamilyClass(const std::string& file, int index) {
 }
 
 std::string ResolvedFile(const std::string& face, unsigned style) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     return FontCache::Get().FaceFor(face, style).file;
 }
 
