@@ -725,15 +725,39 @@ std::pair<int, int> CoveredRange(const Face& face, const CodeTable& codes) {
 // threads at once.
 std::mutex gFontsMutex;
 
+// The metrics of a face at a size, looked up under the lock only the first times on each
+// thread: the layout asks for them at every word it measures. The cache keeps every face and
+// size it made to the end of the process.
+const SizeMetrics& SizeOf(const std::string& face, unsigned style, int em) {
+    struct Recent {
+        std::string face;
+        unsigned style = 0;
+        int em = 0;
+        const SizeMetrics* size = nullptr;
+    };
+    thread_local std::array<Recent, 8> recent;
+    thread_local size_t replaced = 0;
+    for (const Recent& entry : recent)
+        if (entry.size && entry.em == em && entry.style == style && entry.face == face)
+            return *entry.size;
+    std::lock_guard<std::mutex> lock(gFontsMutex);
+    FontCache& cache = FontCache::Get();
+    const SizeMetrics& size = cache.Size(cache.FaceFor(face, style), em);
+    Recent& entry = recent[replaced++ % recent.size()];
+    entry.face = face;
+    entry.style = style;
+    entry.em = em;
+    entry.size = &size;
+    return size;
+}
+
 } // namespace
 
 int TextExtent(const std::string& face, int points, unsigned style, const std::string& text) {
     if (text.empty()) return 0;
     int em = CharHeightPixels(points);
     if (em <= 0) return 0;
-    std::lock_guard<std::mutex> lock(gFontsMutex);
-    FontCache& cache = FontCache::Get();
-    const SizeMetrics& size = cache.Size(cache.FaceFor(face, style), em);
+    const SizeMetrics& size = SizeOf(face, style, em);
     // Raw pointers: this loop runs for every word the wrapping tries, in unoptimised builds too.
     const int* advance = size.advance.data();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -747,9 +771,7 @@ int TextExtent(const std::string& face, int points, unsigned style, const std::s
 int TextHeight(const std::string& face, int points, unsigned style) {
     int em = CharHeightPixels(points);
     if (em <= 0) return 0;
-    std::lock_guard<std::mutex> lock(gFontsMutex);
-    FontCache& cache = FontCache::Get();
-    return cache.Size(cache.FaceFor(face, style), em).height;
+    return SizeOf(face, style, em).height;
 }
 
 SfntTables GetSfntTables(const std::string& face, unsigned style) {

@@ -311,9 +311,9 @@ struct OutputBatch::State {
 
     // Guarded by the mutex: shared with the threads that sync and rename.
     std::mutex mutex;
-    std::condition_variable wake;  // a file to sync, or the end
-    std::condition_variable ready; // a sync done or a save ended: maybe one to publish
-    std::condition_variable done;  // a save published
+    std::condition_variable wake;     // a file to sync, or the end
+    std::condition_variable ready;    // a sync done or a save ended: maybe one to publish
+    std::condition_variable done;     // a save published
     std::condition_variable released; // a claim let go: a file handed over or a save ended
     std::vector<std::unique_ptr<File>> files;
     std::deque<Save> saves;
@@ -646,9 +646,9 @@ bool OutputBatch::Shares(const std::string& path, std::string_view bytes) {
             bool held = false;
             for (size_t i = 0; i < state->saves.size() && !held; ++i) {
                 const State::Save& save = state->saves[i];
-                held = i != running && !save.failed &&
-                       std::find(save.files.begin(), save.files.end(), &candidate) !=
-                           save.files.end();
+                held =
+                    i != running && !save.failed &&
+                    std::find(save.files.begin(), save.files.end(), &candidate) != save.files.end();
             }
             if (!held) continue;
             if (!candidate.shareable || candidate.bytes != bytes) break;
