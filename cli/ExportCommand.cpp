@@ -19,6 +19,7 @@
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
+#include "platform/Fonts.h"
 #include "platform/OutputFile.h"
 #include "report_run/TraceFilter.h"
 
@@ -175,6 +176,14 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     if (error) {
         Say(err, "Cannot create folder \"" + folder + "\". " + error.message());
         return kExitRunFailed;
+    }
+    // fontconfig's start-up and the font list, which every save waits for, come first on this
+    // thread alone: the start-up allocates and frees much, and takes about half as long in a
+    // process of one thread as on one of several. What fails here fails again in the saves,
+    // which report it.
+    try {
+        fonts::InstalledFamilies();
+    } catch (const std::exception&) {
     }
     // The saves run at once on a few threads, each thread with its own templates and
     // filters; their files are synced in the background as they come and renamed into place in
