@@ -1,17 +1,25 @@
 #include "cli/ExportCommand.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
+#include "platform/Fonts.h"
 #include "platform/OutputFile.h"
 #include "report_run/TraceFilter.h"
 
@@ -169,31 +177,80 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         Say(err, "Cannot create folder \"" + folder + "\". " + error.message());
         return kExitRunFailed;
     }
-    // The saves run one after the other; their files are synced in the background as they come
-    // and all renamed into place at the end, each save's once all of its files are synced.
-    struct Done {
+    // fontconfig's start-up and the font list, which every save waits for, come first on this
+    // thread alone: the start-up allocates and frees much, and takes about half as long in a
+    // process of one thread as on one of several. What fails here fails again in the saves,
+    // which report it.
+    try {
+        fonts::InstalledFamilies();
+    } catch (const std::exception&) {
+    }
+    // The saves run at once on a few threads, each thread with its own templates and
+    // filters; their files are synced in the background as they come and renamed into place in
+    // the order of the saves, each save's once all of its files are synced. The results are
+    // shown in that order once all are published.
+    struct Job {
+        const TableDescriptor* table;
+        const SaveFileType* type;
         std::string file;
         std::string error;
     };
-    std::vector<Done> saves;
-    OutputBatch batch;
-    TTableReports reports;
+    std::vector<Job> saves;
     for (const TableDescriptor& table : TableDescriptors()) {
         for (const SaveFileType& type : table.FileTypes) {
             std::string file = (fs::path(folder) /
                                 (Utf8FromCp1252(table.DefaultFileName) + "." + type.Extension()))
                                    .string();
-            batch.BeginSave();
-            try {
-                Save(reports, table, type, file);
-                batch.EndSave(true);
-                saves.push_back(Done{file, {}});
-            } catch (const std::exception& e) {
-                batch.EndSave(false);
-                saves.push_back(Done{file, e.what()});
-            }
+            saves.push_back(Job{&table, &type, std::move(file), {}});
         }
     }
+    OutputBatch batch;
+    std::atomic<size_t> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure; // what ended a thread's saves outside a save: ends the run
+    auto work = [&] {
+        try {
+            TTableReports reports;
+            for (size_t i; (i = next.fetch_add(1)) < saves.size();) {
+                Job& job = saves[i];
+                batch.BeginSave(i);
+                try {
+                    Save(reports, *job.table, *job.type, job.file);
+                    batch.EndSave(true);
+                } catch (const std::exception& e) {
+                    batch.EndSave(false);
+                    job.error = e.what();
+                }
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            next.store(saves.size());
+        }
+    };
+    // The threads block the signals that remove the temporary files: their handler runs on
+    // this thread, which only waits.
+    const size_t count = std::min<size_t>(
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8), saves.size());
+    std::vector<std::thread> threads;
+    {
+        sigset_t blocked, previous;
+        sigemptyset(&blocked);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+        try {
+            while (threads.size() < count)
+                threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: those there are, or this one, do the saves.
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    if (threads.empty()) work();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (failure) std::rethrow_exception(failure);
     const std::vector<std::string> published = batch.Publish();
     int status = kExitOk;
     for (size_t i = 0; i < saves.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include <iconv.h>
@@ -86,6 +87,8 @@ using ByteTable = std::array<char32_t, 256>;
 
 const ByteTable& SingleByteTable(int codePage) {
     static std::map<int, ByteTable> tables;
+    static std::mutex guard; // saves on several threads ask at once
+    std::lock_guard<std::mutex> lock(guard);
     auto found = tables.find(codePage);
     if (found != tables.end()) return found->second;
     Converter converter(codePage);

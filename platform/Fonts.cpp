@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -720,14 +721,43 @@ std::pair<int, int> CoveredRange(const Face& face, const CodeTable& codes) {
     return {first, last};
 }
 
+// The font cache, fontconfig and FreeType serve one caller at a time: saves run on several
+// threads at once.
+std::mutex gFontsMutex;
+
+// The metrics of a face at a size, looked up under the lock only the first times on each
+// thread: the layout asks for them at every word it measures. The cache keeps every face and
+// size it made to the end of the process.
+const SizeMetrics& SizeOf(const std::string& face, unsigned style, int em) {
+    struct Recent {
+        std::string face;
+        unsigned style = 0;
+        int em = 0;
+        const SizeMetrics* size = nullptr;
+    };
+    thread_local std::array<Recent, 8> recent;
+    thread_local size_t replaced = 0;
+    for (const Recent& entry : recent)
+        if (entry.size && entry.em == em && entry.style == style && entry.face == face)
+            return *entry.size;
+    std::lock_guard<std::mutex> lock(gFontsMutex);
+    FontCache& cache = FontCache::Get();
+    const SizeMetrics& size = cache.Size(cache.FaceFor(face, style), em);
+    Recent& entry = recent[replaced++ % recent.size()];
+    entry.face = face;
+    entry.style = style;
+    entry.em = em;
+    entry.size = &size;
+    return size;
+}
+
 } // namespace
 
 int TextExtent(const std::string& face, int points, unsigned style, const std::string& text) {
     if (text.empty()) return 0;
     int em = CharHeightPixels(points);
     if (em <= 0) return 0;
-    FontCache& cache = FontCache::Get();
-    const SizeMetrics& size = cache.Size(cache.FaceFor(face, style), em);
+    const SizeMetrics& size = SizeOf(face, style, em);
     // Raw pointers: this loop runs for every word the wrapping tries, in unoptimised builds too.
     const int* advance = size.advance.data();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -741,11 +771,11 @@ int TextExtent(const std::string& face, int points, unsigned style, const std::s
 int TextHeight(const std::string& face, int points, unsigned style) {
     int em = CharHeightPixels(points);
     if (em <= 0) return 0;
-    FontCache& cache = FontCache::Get();
-    return cache.Size(cache.FaceFor(face, style), em).height;
+    return SizeOf(face, style, em).height;
 }
 
 SfntTables GetSfntTables(const std::string& face, unsigned style) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     const Face& f = FontCache::Get().FaceFor(face, style);
     if (!IsSfnt(f.bytes)) throw FontDataError(face, "has no TrueType or OpenType font file");
     SfntTables tables;
@@ -772,6 +802,7 @@ SfntTables GetSfntTables(const std::string& face, unsigned style) {
 }
 
 OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int codePage, int em) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     FontCache& cache = FontCache::Get();
     const Face& f = cache.FaceFor(face, style);
     OutlineMetrics m;
@@ -802,6 +833,7 @@ OutlineMetrics GetOutlineMetrics(const std::string& face, unsigned style, int co
 }
 
 std::array<int, 256> CharWidths(const std::string& face, unsigned style, int codePage, int em) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     FontCache& cache = FontCache::Get();
     const Face& f = cache.FaceFor(face, style);
     const CodeTable& codes = cache.Codes(codePage);
@@ -816,6 +848,7 @@ std::array<int, 256> CharWidths(const std::string& face, unsigned style, int cod
 }
 
 const std::vector<FontFamily>& InstalledFamilies() {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     return FontCache::Get().Families();
 }
 
@@ -824,6 +857,7 @@ int FileFamilyClass(const std::string& file, int index) {
 }
 
 std::string ResolvedFile(const std::string& face, unsigned style) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     return FontCache::Get().FaceFor(face, style).file;
 }
 

@@ -65,29 +65,38 @@ int FollowLinks(const std::string& path, std::string& target) {
 }
 
 // The temporary files of the open output files, for the signal handler, which may only read
-// them: each entry is a path of its own allocation, swapped in and out atomically.
+// them: each entry is a path of its own allocation, swapped in and out atomically. Files are
+// created and let go on any thread while the handler may run on another: once the handler has
+// begun (gEnding), a path let go is no longer freed, and the handler waits for the files being
+// created (gCreating) to be listed, while no new one is created.
 constexpr size_t kTemporarySlots = 256;
 std::array<std::atomic<char*>, kTemporarySlots> gTemporaryFiles{};
+std::atomic<bool> gEnding{false};
+std::atomic<int> gCreating{0};
 
-int RegisterTemporaryFile(const std::string& path) {
-    char* copy = ::strdup(path.c_str());
-    if (!copy) return -1;
+// Lists `path`, an allocation of strdup's the list owns from then on; -1 when the list is full
+// (more files open at once than it holds: not cleaned on a signal), the path still the caller's.
+int RegisterTemporaryFile(char* path) {
     for (size_t i = 0; i < kTemporarySlots; ++i) {
         char* expected = nullptr;
-        if (gTemporaryFiles[i].compare_exchange_strong(expected, copy)) return static_cast<int>(i);
+        if (gTemporaryFiles[i].compare_exchange_strong(expected, path)) return static_cast<int>(i);
     }
-    std::free(copy); // more files open at once than the list holds: not cleaned on a signal
     return -1;
 }
 
 void UnregisterTemporaryFile(int& slot) {
     if (slot < 0) return;
-    std::free(gTemporaryFiles[static_cast<size_t>(slot)].exchange(nullptr));
+    char* path = gTemporaryFiles[static_cast<size_t>(slot)].exchange(nullptr);
     slot = -1;
+    // The handler that has begun may be reading the path: the process ends anyway.
+    if (!gEnding.load()) std::free(path);
 }
 
 extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
     const int saved = errno;
+    gEnding.store(true);
+    while (gCreating.load() > 0) {
+    }
     for (auto& entry : gTemporaryFiles)
         if (const char* path = entry.load()) ::unlink(path);
     errno = saved;
@@ -121,23 +130,33 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 
     // The temporary file lies beside the target so that the final rename stays in one file
     // system; its name does not grow with the target's.
-    std::string name = FolderOf(target_) + "/.tracinor-XXXXXX";
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
+    const std::string name = FolderOf(target_) + "/.tracinor-XXXXXX";
+    // The name is made in the list's own allocation, so that nothing is allocated between the
+    // creation and the listing.
+    char* listed = ::strdup(name.c_str());
+    if (!listed) fail(ENOMEM);
     // The file is in the signal clean-up list from its creation on: the signals that remove
-    // the temporary files wait until it is.
+    // the temporary files wait until it is, on this thread by being blocked, on another by
+    // waiting for the creations under way.
     sigset_t cleanUp, previous;
     sigemptyset(&cleanUp);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&cleanUp, signal);
     pthread_sigmask(SIG_BLOCK, &cleanUp, &previous);
-    fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
-    const int created = errno;
-    if (fd_ >= 0) {
-        tempPath_.assign(buffer.data());
-        tempSlot_ = RegisterTemporaryFile(tempPath_);
+    gCreating.fetch_add(1);
+    if (gEnding.load()) {
+        // A signal's handler is removing the temporary files and ends the process.
+        gCreating.fetch_sub(1);
+        for (;;)
+            ::pause();
     }
+    fd_ = ::mkostemp(listed, O_CLOEXEC);
+    const int created = errno;
+    if (fd_ >= 0) tempSlot_ = RegisterTemporaryFile(listed);
+    gCreating.fetch_sub(1);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (fd_ >= 0) tempPath_.assign(listed);
+    if (tempSlot_ < 0) std::free(listed);
     if (fd_ < 0) fail(created);
 
     int error = 0;
@@ -276,23 +295,26 @@ struct OutputBatch::State {
         bool renamed = false;
         std::string error; // of the sync or the rename
     };
+    struct Claim {
+        std::string target;
+        std::string bytes;
+    };
     struct Save {
         std::vector<File*> files; // in the order they were completed, shared ones included
+        // Bytes the save is about to write to a target, which other saves wait for.
+        std::vector<Claim> claims;
         bool ended = false;
         bool succeeded = false; // as its run ended
         bool failed = false;    // in its run, or at its sync or rename
         std::string error;      // of its sync or rename
     };
-    struct Claim {
-        std::string target;
-        std::string bytes;
-    };
 
     // Guarded by the mutex: shared with the threads that sync and rename.
     std::mutex mutex;
-    std::condition_variable wake;  // a file to sync, or the end
-    std::condition_variable ready; // a sync done or a save ended: maybe one to publish
-    std::condition_variable done;  // a save published
+    std::condition_variable wake;     // a file to sync, or the end
+    std::condition_variable ready;    // a sync done or a save ended: maybe one to publish
+    std::condition_variable done;     // a save published
+    std::condition_variable released; // a claim let go: a file handed over or a save ended
     std::vector<std::unique_ptr<File>> files;
     std::deque<Save> saves;
     size_t nextSave = 0; // the first save not yet published or given up
@@ -302,9 +324,7 @@ struct OutputBatch::State {
     std::set<std::string> folders; // of the renamed files
 
     // The opening thread's own.
-    bool saveOpen = false;
     bool published = false;
-    std::vector<Claim> claims; // of the running save: bytes it is about to write to a target
     std::vector<std::thread> workers;
     std::thread publisher;
 
@@ -469,34 +489,42 @@ struct OutputBatch::State {
 
 namespace {
 OutputBatch::State* gBatch = nullptr;
+
+// The save of the open batch this thread runs, if any.
+struct RunningSave {
+    OutputBatch::State* batch = nullptr;
+    size_t save = 0;
+};
+thread_local RunningSave tRunning;
 } // namespace
 
 bool OutputFile::HandOverToBatch() {
-    OutputBatch::State* batch = gBatch;
-    if (!batch || !batch->saveOpen) return false;
+    OutputBatch::State* batch = tRunning.batch;
+    if (!batch) return false;
     auto file = std::make_unique<OutputBatch::State::File>();
     file->path = path_;
     file->target = target_;
-    for (auto claim = batch->claims.rbegin(); claim != batch->claims.rend(); ++claim) {
-        if (claim->target != target_) continue;
-        if (claim->bytes.size() == size_) {
-            file->shareable = true;
-            file->bytes = std::move(claim->bytes);
-        }
-        break;
-    }
-    std::erase_if(batch->claims, [&](const auto& claim) { return claim.target == target_; });
     file->temp = tempPath_;
     file->slot = tempSlot_;
     file->fd = fd_;
     OutputBatch::State::File& handed = *file;
     {
         std::lock_guard<std::mutex> lock(batch->mutex);
-        std::vector<OutputBatch::State::File*>& saved = batch->saves.back().files;
-        saved.reserve(saved.size() + 1);
+        OutputBatch::State::Save& save = batch->saves[tRunning.save];
+        for (auto claim = save.claims.rbegin(); claim != save.claims.rend(); ++claim) {
+            if (claim->target != target_) continue;
+            if (claim->bytes.size() == size_) {
+                file->shareable = true;
+                file->bytes = std::move(claim->bytes);
+            }
+            break;
+        }
+        std::erase_if(save.claims, [&](const auto& claim) { return claim.target == target_; });
+        save.files.reserve(save.files.size() + 1);
         batch->files.push_back(std::move(file));
-        saved.push_back(&handed);
+        save.files.push_back(&handed);
     }
+    batch->released.notify_all();
     // The batch owns the temporary file from here on.
     fd_ = -1;
     tempPath_.clear();
@@ -513,6 +541,7 @@ OutputBatch::OutputBatch() : state_(std::make_unique<State>()) {
 }
 
 OutputBatch::~OutputBatch() {
+    if (tRunning.batch == state_.get()) tRunning = RunningSave{};
     if (!state_->published) state_->Stop(false);
     std::lock_guard<std::mutex> lock(state_->mutex);
     for (auto& file : state_->files)
@@ -522,22 +551,32 @@ OutputBatch::~OutputBatch() {
 }
 
 void OutputBatch::BeginSave() {
-    if (state_->saveOpen) EndSave(false);
+    if (tRunning.batch == state_.get()) EndSave(false);
+    size_t number;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->saves.emplace_back();
+        number = state_->saves.size();
     }
-    state_->saveOpen = true;
-    state_->claims.clear();
+    BeginSave(number);
+}
+
+void OutputBatch::BeginSave(size_t number) {
+    if (tRunning.batch == state_.get()) EndSave(false);
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->saves.size() <= number) state_->saves.resize(number + 1);
+    }
+    tRunning = RunningSave{state_.get(), number};
 }
 
 void OutputBatch::EndSave(bool succeeded) {
-    if (!state_->saveOpen) return;
-    state_->saveOpen = false;
-    state_->claims.clear();
+    if (tRunning.batch != state_.get()) return;
+    const size_t number = tRunning.save;
+    tRunning = RunningSave{};
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        State::Save& save = state_->saves.back();
+        State::Save& save = state_->saves[number];
+        save.claims.clear();
         save.ended = true;
         save.succeeded = succeeded;
         // A failed save's files go now, unless a save that has not failed holds them; a sync
@@ -549,11 +588,12 @@ void OutputBatch::EndSave(bool succeeded) {
         }
     }
     state_->ready.notify_all();
+    state_->released.notify_all();
 }
 
 std::vector<std::string> OutputBatch::Publish() {
     State& state = *state_;
-    if (state.saveOpen) EndSave(false);
+    if (tRunning.batch == state_.get()) EndSave(false);
     std::vector<std::string> results(state.saves.size());
     if (state.published) return results;
     state.published = true;
@@ -589,35 +629,45 @@ std::vector<std::string> OutputBatch::Publish() {
 }
 
 bool OutputBatch::Shares(const std::string& path, std::string_view bytes) {
-    State* state = gBatch;
-    if (!state || !state->saveOpen) return false;
+    State* state = tRunning.batch;
+    if (!state) return false;
+    const size_t running = tRunning.save;
     std::string target;
     if (FollowLinks(path, target) != 0) return false;
-    {
-        // The latest file the batch holds for that target, from an earlier save that has not
+    std::unique_lock<std::mutex> lock(state->mutex);
+    State::Save& own = state->saves[running];
+    for (;;) {
+        // The latest file the batch holds for that target, from another save that has not
         // failed: still to be renamed, or renamed already.
-        std::lock_guard<std::mutex> lock(state->mutex);
-        State::Save& running = state->saves.back();
         for (auto file = state->files.rbegin(); file != state->files.rend(); ++file) {
             State::File& candidate = **file;
             if (candidate.target != target || (candidate.temp.empty() && !candidate.renamed))
                 continue;
-            bool earlier = false;
-            for (size_t i = 0; i + 1 < state->saves.size() && !earlier; ++i) {
+            bool held = false;
+            for (size_t i = 0; i < state->saves.size() && !held; ++i) {
                 const State::Save& save = state->saves[i];
-                earlier =
-                    save.succeeded && !save.failed &&
+                held =
+                    i != running && !save.failed &&
                     std::find(save.files.begin(), save.files.end(), &candidate) != save.files.end();
             }
-            if (!earlier) continue;
+            if (!held) continue;
             if (!candidate.shareable || candidate.bytes != bytes) break;
-            if (std::find(running.files.begin(), running.files.end(), &candidate) ==
-                running.files.end())
-                running.files.push_back(&candidate);
+            if (std::find(own.files.begin(), own.files.end(), &candidate) == own.files.end())
+                own.files.push_back(&candidate);
             return true;
         }
+        // Another save about to write that target: its file is waited for, unless this save
+        // holds claims of its own, which another save may be waiting for.
+        bool claimed = false;
+        for (size_t i = 0; i < state->saves.size() && !claimed; ++i) {
+            if (i == running) continue;
+            for (const State::Claim& claim : state->saves[i].claims)
+                claimed = claimed || claim.target == target;
+        }
+        if (!claimed || !own.claims.empty()) break;
+        state->released.wait(lock);
     }
-    state->claims.push_back(State::Claim{target, std::string(bytes)});
+    own.claims.push_back(State::Claim{target, std::string(bytes)});
     return false;
 }
 

@@ -80,7 +80,8 @@ private:
 // cannot be renamed ends the save's renames; a failed save, a file that cannot be synced and
 // a batch closed without Publish leave no temporary file (a signal removes them as well), and
 // the files of a save not yet published stay as they were; modes, owners and links are kept
-// as the output file keeps them. One batch at a time, opened and used on one thread.
+// as the output file keeps them. One batch at a time, opened and published on one thread; its
+// saves may run on several threads at once, each save on one thread.
 class OutputBatch {
 public:
     OutputBatch();  // raises std::logic_error when another batch is open
@@ -88,10 +89,14 @@ public:
     OutputBatch(const OutputBatch&) = delete;
     OutputBatch& operator=(const OutputBatch&) = delete;
 
-    // The files completed between the two calls belong to one save; once it ended with
-    // success it is published. A save that ended without success gives its files up (those
-    // another save shares stay).
+    // The files completed on this thread between the two calls belong to one save; once it
+    // ended with success it is published. A save that ended without success gives its files up
+    // (those another save shares stay). BeginSave() opens the save that follows the last one
+    // begun; BeginSave(number) the save of that number (from 0), for saves that run on several
+    // threads at once: they are published in the order of their numbers, and every number up
+    // to the highest is to be begun and ended before Publish.
     void BeginSave();
+    void BeginSave(size_t number);
     void EndSave(bool succeeded);
 
     // Waits until every save is published or given up, then syncs the folders. For each save,
@@ -102,8 +107,10 @@ public:
 
     // For a file whose bytes are all known before it is written (a picture that several
     // documents show): true when the open batch already holds the very same bytes for the same
-    // target, from an earlier save that succeeded. The running save then shares that file and
-    // the caller writes nothing. False, and nothing shared, when no batch or save is open.
+    // target, from another save that has not failed. The running save then shares that file
+    // and the caller writes nothing. While another save is about to write that target, waits
+    // for its file (unless the running save is about to write files of its own). False, and
+    // nothing shared, when no save of a batch is open on this thread.
     static bool Shares(const std::string& path, std::string_view bytes);
 
     struct State;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include <jpeglib.h>
 
@@ -184,6 +185,12 @@ void DrawStretched(Bitmap& dst, const Bitmap& src) {
     }
 }
 
+namespace {
+// Guards the caches every copy of a picture shares: saves on several threads draw the same
+// picture at once. Recursive: a form is made from the pixels.
+std::recursive_mutex gCacheMutex;
+} // namespace
+
 // The cache is one Bitmap shared by every copy of the picture: its size is filled by the first
 // header read, its pixels by the first full decode (pixels present means decoded).
 Picture Picture::FromJpeg(std::vector<uint8_t> data) {
@@ -207,18 +214,21 @@ Picture Picture::FromJpegFile(const std::string& path) {
 
 int Picture::Width() const {
     if (data_.empty()) return 0;
+    std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
     if (pixels_->width == 0) *pixels_ = DecodeChecked(data_, true);
     return pixels_->width;
 }
 
 int Picture::Height() const {
     Width();
+    std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
     return data_.empty() ? 0 : pixels_->height;
 }
 
 const Bitmap& Picture::Pixels() const {
     static const Bitmap empty;
     if (data_.empty()) return empty;
+    std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
     if (pixels_->rgb.empty()) *pixels_ = DecodeJpeg(data_);
     return *pixels_;
 }
@@ -226,6 +236,7 @@ const Bitmap& Picture::Pixels() const {
 Picture::Form Picture::FormOf(const std::string& form,
                               const std::function<std::vector<uint8_t>()>& make) const {
     if (!forms_) return std::make_shared<const std::vector<uint8_t>>(make());
+    std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
     Form& kept = (*forms_)[form];
     if (!kept) kept = std::make_shared<const std::vector<uint8_t>>(make());
     return kept;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -115,6 +116,9 @@ std::string Format(const std::string& pattern, const std::tm& when) {
     return "";
 }
 
+// Guards the current settings: saves on several threads read them at once.
+std::mutex gCurrentMutex;
+
 std::optional<RegionalSettings>& CurrentStorage() {
     static std::optional<RegionalSettings> current;
     return current;
@@ -150,12 +154,14 @@ RegionalSettings RegionalSettings::FromLocaleName(const std::string& name) {
 }
 
 const RegionalSettings& RegionalSettings::Current() {
+    std::lock_guard<std::mutex> lock(gCurrentMutex);
     std::optional<RegionalSettings>& current = CurrentStorage();
     if (!current) current = FromEnvironment();
     return *current;
 }
 
 void RegionalSettings::SetCurrent(const RegionalSettings& settings) {
+    std::lock_guard<std::mutex> lock(gCurrentMutex);
     CurrentStorage() = settings;
 }
 

@@ -1,6 +1,7 @@
 #include "report_run/ExportFilter.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace tracinor {
 
@@ -35,6 +36,11 @@ void TRpExportFilter::BandOut(double, double, double, const TRpCustomBand&) {}
 void TRpExportFilter::TextOut(double, double, const TRpFont&, TColor, TAlignment,
                               const std::string&) {}
 
+namespace {
+// Filters are registered and removed by saves on several threads at once.
+std::mutex gLibraryMutex;
+} // namespace
+
 TRpExportFilterLibrary& TRpExportFilterLibrary::Instance() {
     static TRpExportFilterLibrary library;
     return library;
@@ -46,6 +52,7 @@ void TRpExportFilterLibrary::Register(const std::string& className,
     TRpExportFilterLibraryEntry entry{className, probe->GetFilterName(), probe->GetExtension(),
                                       factory};
     probe.reset();
+    std::lock_guard<std::mutex> lock(gLibraryMutex);
     bool listed = std::any_of(entries_.begin(), entries_.end(),
                               [&](const auto& e) { return e.ClassName == className; });
     if (!listed) entries_.push_back(std::move(entry));
@@ -54,6 +61,7 @@ void TRpExportFilterLibrary::Register(const std::string& className,
 void TRpExportFilterLibrary::Unregister(const TRpExportFilterFactory& factory) noexcept {
     try {
         std::string name = factory("")->GetFilterName();
+        std::lock_guard<std::mutex> lock(gLibraryMutex);
         auto it = std::find_if(entries_.begin(), entries_.end(),
                                [&](const auto& e) { return e.FilterName == name; });
         if (it != entries_.end()) entries_.erase(it);

@@ -16,6 +16,8 @@
 #include <memory>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace tracinor {
 namespace {
 
@@ -109,14 +111,18 @@ public:
     }
 
 private:
+    static constexpr size_t kTableBytes = size_t{kTableSize} * 256 * 2;
     struct Free {
-        void operator()(uint16_t* table) const { std::free(table); }
+        void operator()(uint16_t* table) const { ::munmap(table, kTableBytes); }
     };
     using Table = std::unique_ptr<uint16_t, Free>;
+    // Zero pages mapped writable at once: pages first read as the shared zero page and written
+    // later would each be copied, every copy flushing the page from the other processors' TLBs.
     static Table Allocate() {
-        Table table(static_cast<uint16_t*>(std::calloc(size_t{kTableSize} * 256, 2)));
-        if (!table) throw std::bad_alloc();
-        return table;
+        void* table = ::mmap(nullptr, kTableBytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (table == MAP_FAILED) throw std::bad_alloc();
+        return Table(static_cast<uint16_t*>(table));
     }
 
     Table own_;

@@ -82,8 +82,9 @@ std::string HtmlEscapeText(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Settings
 
+// Each thread's own: the saves that run at once on several threads each set up their own.
 THtmlSettings& HtmlSettings() {
-    static THtmlSettings settings;
+    thread_local THtmlSettings settings;
     return settings;
 }
 

@@ -18,7 +18,7 @@ public:
     using TRpDocumentFilterBase::TRpDocumentFilterBase;
 };
 
-// The settings shared by every HTML document filter of the process.
+// The settings shared by every HTML document filter of the thread.
 struct THtmlSettings {
     bool MultiPage = false;      // one file per page
     bool PageLinks = false;      // multi-page: a navigation block at the foot of each page

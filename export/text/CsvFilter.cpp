@@ -3,7 +3,7 @@
 namespace tracinor {
 namespace {
 
-char separator = ',';
+thread_local char separator = ',';
 
 } // namespace
 

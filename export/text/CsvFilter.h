@@ -16,7 +16,8 @@ public:
     std::string GetFilterName() const override;
     void WritePage() override;
 
-    // The separator shared by every CSV filter object of the process.
+    // The separator shared by every CSV filter object of the thread (saves on several threads each
+    // set their own).
     static char Separator();
     static void SetSeparator(char separator);
 

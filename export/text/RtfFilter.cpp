@@ -19,8 +19,9 @@ constexpr int kPrinterPaperSize = 1;
 const char* const kFamilyKeywords[8] = {"\\fnil",    "\\froman", "\\fswiss", "\\fmodern",
                                         "\\fscript", "\\fdecor", "\\ftech",  "\\fbidi"};
 
+// Each thread's own: every save sets it as it starts, and saves run at once on several threads.
 std::vector<FontFamily>& SharedFontList() {
-    static std::vector<FontFamily> list;
+    thread_local std::vector<FontFamily> list;
     return list;
 }
 

@@ -35,8 +35,9 @@ __attribute__((constructor)) static void read_fault(void) {
 
 /* True when this call is the one to fail; the signal to raise is raised here. */
 static int fails(int call) {
-    ++counts[call];
-    if (fault_number <= 0 || strcmp(fault_call, kNames[call]) != 0 || counts[call] != fault_number)
+    /* The saves of --all make their calls on several threads at once. */
+    const long count = __atomic_add_fetch(&counts[call], 1, __ATOMIC_SEQ_CST);
+    if (fault_number <= 0 || strcmp(fault_call, kNames[call]) != 0 || count != fault_number)
         return 0;
     if (fault_errno < 0) {
         kill(getpid(), -fault_errno); /* to the process: any thread that takes it */

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -153,6 +155,85 @@ TEST_F(OutputBatchTest, ThePictureOfSeveralSavesIsWrittenOnce) {
         batch.Publish();
     }
     EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"logo.jpg", "logo"}}));
+}
+
+// Saves numbered and run on several threads at once are published in the order of their
+// numbers; the picture they all show is written by one of them and shared by the others, also
+// when the save that wrote it fails later.
+TEST_F(OutputBatchTest, SavesOnSeveralThreadsArePublishedInTheirOrder) {
+    constexpr size_t kSaves = 24;
+    constexpr size_t kFailing = 5;
+    std::atomic<int> written{0};
+    std::vector<std::string> results;
+    {
+        OutputBatch batch;
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next.fetch_add(1)) < kSaves;) {
+                batch.BeginSave(i);
+                if (!OutputBatch::Shares(PathOf("logo.jpg"), "logo")) {
+                    ++written;
+                    OutputFile picture(PathOf("logo.jpg"));
+                    picture.Write("logo");
+                    picture.Commit();
+                }
+                OutputFile file(PathOf("save" + std::to_string(i) + ".txt"));
+                file.Write("save " + std::to_string(i));
+                file.Commit();
+                batch.EndSave(i != kFailing);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back(work);
+        for (std::thread& thread : threads)
+            thread.join();
+        results = batch.Publish();
+    }
+    EXPECT_EQ(results, std::vector<std::string>(kSaves));
+    EXPECT_EQ(written.load(), 1);
+    std::map<std::string, std::string> expected{{"logo.jpg", "logo"}};
+    for (size_t i = 0; i < kSaves; ++i)
+        if (i != kFailing)
+            expected["save" + std::to_string(i) + ".txt"] = "save " + std::to_string(i);
+    EXPECT_EQ(Contents(), expected);
+}
+
+// A save that asks for a picture another save is about to write waits for that file and shares
+// it; when the other save ends without it, the waiting save writes the picture itself.
+TEST_F(OutputBatchTest, ASaveWaitsForThePictureAnotherIsWriting) {
+    for (const bool writerFails : {false, true}) {
+        SCOPED_TRACE(writerFails ? "the writer fails first" : "the writer writes it");
+        fs::remove(folder_ / "logo.jpg");
+        bool shared = false;
+        {
+            OutputBatch batch;
+            batch.BeginSave(0);
+            ASSERT_FALSE(OutputBatch::Shares(PathOf("logo.jpg"), "logo"));
+            std::thread other([&] {
+                batch.BeginSave(1);
+                shared = OutputBatch::Shares(PathOf("logo.jpg"), "logo");
+                if (!shared) {
+                    OutputFile picture(PathOf("logo.jpg"));
+                    picture.Write("logo");
+                    picture.Commit();
+                }
+                batch.EndSave(true);
+            });
+            if (!writerFails) {
+                OutputFile picture(PathOf("logo.jpg"));
+                picture.Write("logo");
+                picture.Commit();
+            }
+            batch.EndSave(!writerFails);
+            other.join();
+            const std::vector<std::string> results = batch.Publish();
+            ASSERT_EQ(results.size(), 2u);
+            EXPECT_EQ(results[1], "");
+        }
+        EXPECT_EQ(shared, !writerFails);
+        EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"logo.jpg", "logo"}}));
+    }
 }
 
 TEST_F(OutputBatchTest, OneBatchAtATime) {
