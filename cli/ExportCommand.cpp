@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
@@ -234,18 +232,13 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8), saves.size());
     std::vector<std::thread> threads;
     {
-        sigset_t blocked, previous;
-        sigemptyset(&blocked);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&blocked, signal);
-        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+        const CleanUpSignalsBlocked blocked;
         try {
             while (threads.size() < count)
                 threads.emplace_back(work);
         } catch (const std::system_error&) {
             // Fewer threads than asked for: those there are, or this one, do the saves.
         }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
     if (threads.empty()) work();
     for (std::thread& thread : threads)

@@ -138,23 +138,21 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     // The file is in the signal clean-up list from its creation on: the signals that remove
     // the temporary files wait until it is, on this thread by being blocked, on another by
     // waiting for the creations under way.
-    sigset_t cleanUp, previous;
-    sigemptyset(&cleanUp);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&cleanUp, signal);
-    pthread_sigmask(SIG_BLOCK, &cleanUp, &previous);
-    gCreating.fetch_add(1);
-    if (gEnding.load()) {
-        // A signal's handler is removing the temporary files and ends the process.
+    int created = 0;
+    {
+        const CleanUpSignalsBlocked blocked;
+        gCreating.fetch_add(1);
+        if (gEnding.load()) {
+            // A signal's handler is removing the temporary files and ends the process.
+            gCreating.fetch_sub(1);
+            for (;;)
+                ::pause();
+        }
+        fd_ = ::mkostemp(listed, O_CLOEXEC);
+        created = errno;
+        if (fd_ >= 0) tempSlot_ = RegisterTemporaryFile(listed);
         gCreating.fetch_sub(1);
-        for (;;)
-            ::pause();
     }
-    fd_ = ::mkostemp(listed, O_CLOEXEC);
-    const int created = errno;
-    if (fd_ >= 0) tempSlot_ = RegisterTemporaryFile(listed);
-    gCreating.fetch_sub(1);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd_ >= 0) tempPath_.assign(listed);
     if (tempSlot_ < 0) std::free(listed);
     if (fd_ < 0) fail(created);
@@ -264,6 +262,18 @@ void OutputFile::Abandon() {
         tempPath_.clear();
     }
     UnregisterTemporaryFile(tempSlot_);
+}
+
+CleanUpSignalsBlocked::CleanUpSignalsBlocked() {
+    sigset_t cleanUp;
+    sigemptyset(&cleanUp);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&cleanUp, signal);
+    pthread_sigmask(SIG_BLOCK, &cleanUp, &previous_);
+}
+
+CleanUpSignalsBlocked::~CleanUpSignalsBlocked() {
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void RemoveTemporaryFilesOnSignals() {
@@ -442,22 +452,19 @@ struct OutputBatch::State {
             return;
         }
         const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-        sigset_t blocked, previous;
-        sigemptyset(&blocked);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&blocked, signal);
-        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-        try {
-            if (!publisher.joinable())
-                publisher = std::thread([this] {
-                    std::unique_lock<std::mutex> held(mutex);
-                    PublishInOrder(held);
-                });
-            if (workers.size() < std::min(most, queue.size()))
-                workers.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+        {
+            const CleanUpSignalsBlocked blocked;
+            try {
+                if (!publisher.joinable())
+                    publisher = std::thread([this] {
+                        std::unique_lock<std::mutex> held(mutex);
+                        PublishInOrder(held);
+                    });
+                if (workers.size() < std::min(most, queue.size()))
+                    workers.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+            }
         }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         if (workers.empty()) {
             queue.pop_back();
             Sync(lock, file);

@@ -9,6 +9,7 @@
 // ".tracinor-XXXXXX" in the target's folder, whatever the length of the target's name; once
 // RemoveTemporaryFilesOnSignals() has run, an interrupt, termination or hang-up signal removes
 // the temporary files still open before the process ends.
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,6 +118,20 @@ public:
 
 private:
     std::unique_ptr<State> state_;
+};
+
+// While it lives, the calling thread takes none of the signals that remove the temporary files
+// (SIGINT, SIGTERM, SIGHUP): they wait, or reach a thread that takes them. A thread started
+// meanwhile inherits the block.
+class CleanUpSignalsBlocked {
+public:
+    CleanUpSignalsBlocked();
+    ~CleanUpSignalsBlocked();
+    CleanUpSignalsBlocked(const CleanUpSignalsBlocked&) = delete;
+    CleanUpSignalsBlocked& operator=(const CleanUpSignalsBlocked&) = delete;
+
+private:
+    sigset_t previous_;
 };
 
 // Installs the handlers of SIGINT, SIGTERM and SIGHUP that remove every open output file's
