@@ -25,15 +25,8 @@ stop() {
 }
 trap stop EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb=$!
-deadline=$((SECONDS + limit))
-until [[ -s $out/display ]]; do
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
-  ((SECONDS < deadline)) || fail "Xvfb gave no display number within $limit s"
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$out/display")"
+source "$(dirname "$0")/../support/virtual_display.sh"
+start_virtual_display 1024x768x24
 unset QT_QPA_PLATFORM
 
 (cd / && exec "$program") 2>"$out/program.log" &

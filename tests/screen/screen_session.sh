@@ -86,22 +86,8 @@ print_server=$out/cups
 cups_server=$(bash "$(dirname "$0")/../support/empty_print_server.sh" start "$print_server") ||
   fail "no print server without queues"
 
-# Xvfb takes the first free display number and writes it on descriptor 3 once it takes clients.
-Xvfb -displayfd 3 -screen 0 $screen -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb=$!
-deadline=$((SECONDS + limit))
-until [[ -s $out/display ]]; do
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
-  ((SECONDS < deadline)) || fail "Xvfb gave no display number within $limit s"
-  sleep 0.1
-done
-export DISPLAY=":$(cat "$out/display")"
-# The server answers its clients.
-until xprop -root >/dev/null 2>&1; do
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended: $(cat "$out/xvfb.log")"
-  ((SECONDS < deadline)) || fail "Xvfb on $DISPLAY did not answer within $limit s"
-  sleep 0.1
-done
+source "$(dirname "$0")/../support/virtual_display.sh"
+start_virtual_display "$screen"
 
 if [[ $kind == openbox ]]; then
   # The window manager has taken the screen once it names itself on the root window. Under a
