@@ -78,12 +78,12 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheFilesWhole) {
     for (const Fault& fault : kFaults) {
         int failed = 0;
         for (int n = 1; n <= 50; ++n) {
-            const std::string spec = std::string(fault.call) + " " + std::to_string(n) + " " +
-                                     std::to_string(fault.error);
-            SCOPED_TRACE(spec);
+            const std::string injected = std::string(fault.call) + " " + std::to_string(n) + " " +
+                                         std::to_string(fault.error);
+            SCOPED_TRACE(injected);
             for (const auto& [file, bytes] : old)
                 WriteFile(folder / "run" / file, bytes);
-            const ProgramResult r = Save(format, folder / "run" / name, spec);
+            const ProgramResult r = Save(format, folder / "run" / name, injected);
             const std::map<std::string, std::string> now = Contents(folder / "run");
             if (r.status == 0) { // no n-th such call: the save went through whole
                 EXPECT_TRUE(now == saved) << "the save that went through is not the new one";

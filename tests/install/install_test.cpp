@@ -228,8 +228,8 @@ TEST_P(BashCompletion, OffersWhatTheCommandTakesThere) {
     test_support::WriteFile(script, "source " + Quoted(loader) +
                                         "\n"
                                         "__load_completion tracinor-export || exit 1\n"
-                                        "spec=$(complete -p tracinor-export) || exit 1\n"
-                                        "function=${spec#*-F }\n"
+                                        "registered=$(complete -p tracinor-export) || exit 1\n"
+                                        "function=${registered#*-F }\n"
                                         "COMP_WORDS=(" +
                                         GetParam().words +
                                         ")\n"
