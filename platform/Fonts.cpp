@@ -855,6 +855,7 @@ const std::vector<FontFamily>& InstalledFamilies() {
 }
 
 int FileFamilyClass(const std::string& file, int index) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     return FontCache::Get().FileFamilyClass(file, index);
 }
 
