@@ -72,13 +72,8 @@ struct UsageError {
     std::string text;
 };
 
-// The text of an error as the terminal is to show it: the error texts hold UTF-8 (file names
-// as given) or Windows-1252 (the tables' own texts); control characters, and bytes that are
-// not UTF-8, are shown escaped so that a name cannot break the line or drive the terminal.
-std::string Printable(const std::string& text) {
-    std::string utf8 = text;
-    const std::string asWindows = Utf8FromCp1252(text);
-    // Text that is not UTF-8 as it stands is Windows-1252.
+// Whether the bytes are well-formed UTF-8 sequences.
+bool IsUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         size_t length = byte < 0x80         ? 1
@@ -89,12 +84,18 @@ std::string Printable(const std::string& text) {
         bool valid = length > 0 && i + length <= text.size();
         for (size_t k = 1; valid && k < length; ++k)
             valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (!valid) {
-            utf8 = asWindows;
-            break;
-        }
+        if (!valid) return false;
         i += length;
     }
+    return true;
+}
+
+// The text of an error as the terminal is to show it: the error texts hold UTF-8 (file names
+// as given) or Windows-1252 (the tables' own texts); control characters, and bytes that are
+// not UTF-8, are shown escaped so that a name cannot break the line or drive the terminal.
+std::string Printable(const std::string& text) {
+    // Text that is not UTF-8 as it stands is Windows-1252.
+    const std::string utf8 = IsUtf8(text) ? text : Utf8FromCp1252(text);
     std::string shown;
     char escape[8];
     for (size_t i = 0; i < utf8.size(); ++i) {

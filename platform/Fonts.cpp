@@ -161,12 +161,19 @@ private:
     size_t size_ = 0;
 };
 
-bool IsSfnt(const MappedFile& bytes) {
-    if (bytes.size() < 12) return false;
+// The tag that starts a TrueType or OpenType face.
+bool IsSfntTag(const uint8_t* tag) {
     static const uint8_t kTrueType[4] = {0x00, 0x01, 0x00, 0x00};
-    return std::memcmp(bytes.data(), kTrueType, 4) == 0 ||
-           std::memcmp(bytes.data(), "true", 4) == 0 || std::memcmp(bytes.data(), "OTTO", 4) == 0 ||
-           std::memcmp(bytes.data(), "ttcf", 4) == 0;
+    return std::memcmp(tag, kTrueType, 4) == 0 || std::memcmp(tag, "true", 4) == 0 ||
+           std::memcmp(tag, "OTTO", 4) == 0;
+}
+
+bool IsCollectionTag(const uint8_t* tag) {
+    return std::memcmp(tag, "ttcf", 4) == 0;
+}
+
+bool IsSfnt(const MappedFile& bytes) {
+    return bytes.size() >= 12 && (IsSfntTag(bytes.data()) || IsCollectionTag(bytes.data()));
 }
 
 // Rounded pixel advances and cell height of one face at one pixel em.
@@ -318,23 +325,18 @@ std::optional<int> FileClassFromTables(const std::string& file, int index) {
     auto be32 = [](const uint8_t* b) {
         return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
     };
-    static const uint8_t kTrueType[4] = {0x00, 0x01, 0x00, 0x00};
-    auto isSfnt = [](const uint8_t* tag) {
-        return std::memcmp(tag, kTrueType, 4) == 0 || std::memcmp(tag, "true", 4) == 0 ||
-               std::memcmp(tag, "OTTO", 4) == 0;
-    };
 
     std::optional<int> cls;
     uint8_t header[12];
     const bool read = readAt(0, header, sizeof header);
     uint64_t start = 0;
-    bool sfnt = read && isSfnt(header);
-    if (read && std::memcmp(header, "ttcf", 4) == 0) {
+    bool sfnt = read && IsSfntTag(header);
+    if (read && IsCollectionTag(header)) {
         const uint32_t faces = be32(header + 8);
         const uint32_t face = static_cast<uint32_t>(index) & 0xFFFF;
         uint8_t offset[4];
         sfnt = face < faces && readAt(12 + 4 * uint64_t(face), offset, 4) &&
-               readAt(start = be32(offset), header, sizeof header) && isSfnt(header);
+               readAt(start = be32(offset), header, sizeof header) && IsSfntTag(header);
     }
     if (sfnt) {
         const unsigned tables = be16(header + 4);
@@ -853,6 +855,7 @@ const std::vector<FontFamily>& InstalledFamilies() {
 }
 
 int FileFamilyClass(const std::string& file, int index) {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     return FontCache::Get().FileFamilyClass(file, index);
 }
 

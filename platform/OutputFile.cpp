@@ -32,6 +32,10 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+std::string WriteError(const std::string& path, int error) {
+    return "Cannot write file \"" + path + "\". " + Reason(error);
+}
+
 // The permissions a file created with open(..., 0666) gets: mkstemp makes it 0600.
 mode_t CreatedFileMode() {
     const mode_t mask = ::umask(0);
@@ -44,6 +48,17 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// Syncs a folder, which makes the renames into it durable. 0, or the error; a folder that
+// cannot be opened, or a file system that does not sync folders, leaves it to the system.
+int SyncFolder(const std::string& name) {
+    const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 0;
+    const int synced = ::fsync(folder);
+    const int error = errno;
+    ::close(folder);
+    return synced == 0 || error == EINVAL || error == ENOTSUP ? 0 : error;
 }
 
 // The file a path names once its symbolic links are followed, as opening it would follow
@@ -181,7 +196,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Fail(int error) {
-    failure_ = "Cannot write file \"" + path_ + "\". " + Reason(error);
+    failure_ = WriteError(path_, error);
     Abandon();
     throw FileError(failure_);
 }
@@ -238,15 +253,9 @@ void OutputFile::Replace() {
     UnregisterTemporaryFile(tempSlot_);
     committed_ = true;
 
-    // The rename is durable once the folder is synced. A folder that cannot be opened, or a
-    // file system that does not sync folders, leaves it to the system.
-    const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    const int synced = ::fsync(folder);
-    const int error = errno;
-    ::close(folder);
-    if (synced != 0 && error != EINVAL && error != ENOTSUP) {
-        failure_ = "Cannot write file \"" + path_ + "\". " + Reason(error);
+    // The rename is durable once the folder is synced.
+    if (const int error = SyncFolder(FolderOf(target_))) {
+        failure_ = WriteError(path_, error);
         throw FileError(failure_);
     }
 }
@@ -338,9 +347,7 @@ struct OutputBatch::State {
     std::vector<std::thread> workers;
     std::thread publisher;
 
-    static std::string Message(const File& file, int error) {
-        return "Cannot write file \"" + file.path + "\". " + Reason(error);
-    }
+    static std::string Message(const File& file, int error) { return WriteError(file.path, error); }
 
     // Removes the temporary file. Its entry in the signal clean-up list is let go by the
     // opening thread alone, once the batch's threads are gone (Forget): the handler of a
@@ -614,15 +621,10 @@ std::vector<std::string> OutputBatch::Publish() {
         State::Remove(*file);
     state.Forget();
 
-    // The renames are durable once their folders are synced, each once. A folder that cannot
-    // be opened, or a file system that does not sync folders, leaves it to the system.
+    // The renames are durable once their folders are synced, each once.
     for (const std::string& name : state.folders) {
-        const int folder = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) continue;
-        const int synced = ::fsync(folder);
-        const int error = errno;
-        ::close(folder);
-        if (synced == 0 || error == EINVAL || error == ENOTSUP) continue;
+        const int error = SyncFolder(name);
+        if (!error) continue;
         for (size_t i = 0; i < state.saves.size(); ++i) {
             if (state.saves[i].failed || !results[i].empty()) continue;
             for (const State::File* file : state.saves[i].files) {
