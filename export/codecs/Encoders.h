@@ -14,7 +14,7 @@ using ByteStream = std::vector<uint8_t>;
 void LzwEncode(const ByteStream& input, ByteStream& output);
 // Receives an encoder's output block by block.
 using ByteSink = std::function<void(const uint8_t* bytes, size_t size)>;
-// The same code stream for `size` bytes at `bytes`, handed to `sink` in blocks of at most 8187
+// The same code stream for `size` bytes at `bytes`, handed to `sink` in blocks of at most 8188
 // bytes.
 void LzwEncode(const uint8_t* bytes, size_t size, const ByteSink& sink);
 

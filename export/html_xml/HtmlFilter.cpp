@@ -298,9 +298,10 @@ void TRpGHTMLDocumentFilter::PictureOut(int left, int top, const TRpImage& image
 
 // The picture goes where the browser looks for it: the address in the page, taken from the
 // document's folder. It replaces an earlier file of that name when the document is complete.
-void TRpGHTMLDocumentFilter::WritePicture(const std::string& src, std::vector<uint8_t> jpeg) {
+void TRpGHTMLDocumentFilter::WritePicture(const std::string& src,
+                                          const std::vector<uint8_t>& jpeg) {
     if (FileName().empty()) {
-        memoryPictures_[src] = std::move(jpeg);
+        memoryPictures_[src] = jpeg;
         return;
     }
     namespace fs = std::filesystem;

@@ -90,7 +90,7 @@ private:
     int YPosOf(double y) const;
     void ShapeOut(int left, int top, const TRpShape& shape);
     void PictureOut(int left, int top, const TRpImage& image);
-    void WritePicture(const std::string& src, std::vector<uint8_t> jpeg);
+    void WritePicture(const std::string& src, const std::vector<uint8_t>& jpeg);
     std::string NavigationBlock(int number, int pages, int lowest) const;
     void WritePageFiles();
     void CompletePictures();

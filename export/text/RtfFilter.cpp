@@ -19,12 +19,6 @@ constexpr int kPrinterPaperSize = 1;
 const char* const kFamilyKeywords[8] = {"\\fnil",    "\\froman", "\\fswiss", "\\fmodern",
                                         "\\fscript", "\\fdecor", "\\ftech",  "\\fbidi"};
 
-// Each thread's own: every save sets it as it starts, and saves run at once on several threads.
-std::vector<FontFamily>& SharedFontList() {
-    thread_local std::vector<FontFamily> list;
-    return list;
-}
-
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -59,7 +53,7 @@ std::string TRpRTFExportFilter::GetFilterName() const {
 }
 
 const std::vector<FontFamily>& TRpRTFExportFilter::FontList() {
-    return SharedFontList();
+    return fonts::InstalledFamilies();
 }
 
 std::string TRpRTFExportFilter::Escape(const std::string& text) {
@@ -107,7 +101,7 @@ void TRpRTFExportFilter::Start(int, int paperHeight, const TRpFont&) {
         paperLength_ = paperWidth_ = 0;
     }
 
-    SharedFontList() = fonts::InstalledFamilies();
+    fontList_ = &FontList();
 
     file_.OpenFile(FileName());
     pendingPageBreak_ = false;
@@ -123,7 +117,7 @@ void TRpRTFExportFilter::Start(int, int paperHeight, const TRpFont&) {
     if (landscape) header_ += "\\landscape";
 
     fontTable_ = "{\\fonttbl";
-    const std::vector<FontFamily>& list = SharedFontList();
+    const std::vector<FontFamily>& list = *fontList_;
     for (size_t i = 0; i < list.size(); ++i) {
         const int familyClass = list[i].familyClass & 7;
         fontTable_ +=
@@ -153,7 +147,7 @@ void TRpRTFExportFilter::TextOut(double x, double y, const TRpFont& font, TColor
     item.FontColor = font.Color;
     item.FontStyle = font.Style;
     item.FontSize = font.Size * 2;
-    const std::vector<FontFamily>& list = SharedFontList();
+    const std::vector<FontFamily>& list = *fontList_;
     for (size_t i = 0; i < list.size(); ++i)
         if (SameIgnoringCase(list[i].name, font.Name)) {
             item.FontIndex = static_cast<int>(i);

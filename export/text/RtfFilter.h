@@ -43,8 +43,7 @@ public:
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override;
 
-    // The installed font families the font table lists, shared by every RTF filter object and
-    // rebuilt by every Start.
+    // The installed font families the font table lists (listed once per process).
     static const std::vector<FontFamily>& FontList();
     // The 18 colours of the colour table, platform colour values (red in the lowest byte).
     static const TColor kColorTable[18];
@@ -62,6 +61,9 @@ private:
     int slotCount_ = 0;
     std::unique_ptr<std::vector<TRpRTFLineItem>> slots_;
     OutputSink file_;
+    // The font list the run's font table was made from; none before Start.
+    const std::vector<FontFamily>* fontList_ = &kNoFonts;
+    static inline const std::vector<FontFamily> kNoFonts;
     double slotHeight_ = 254.0 / 72.0;
     std::string header_, fontTable_, colorTable_, defaultLanguage_;
     bool pendingPageBreak_ = false;
