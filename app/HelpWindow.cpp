@@ -13,6 +13,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "app/CenteredMessage.h"
+
 namespace tracinor {
 
 namespace {
@@ -77,8 +79,7 @@ THelpWindow::THelpWindow(QString folder, QWidget* parent)
 // nobody else would hand it back).
 void THelpWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (QWidget* owner = parentWidget())
-        if (owner->window()->isVisible()) owner->window()->activateWindow();
+    GiveFocusBack(parentWidget());
 }
 
 // The index lists the links of the main topic, in its order.

@@ -17,7 +17,15 @@ bool IsActivationKey(const QKeyEvent& event) {
 
 namespace {
 
-// The focus mark: a dotted rectangle just inside the label, in its text colour.
+// Enter or Space on a focused label: accepted, for the label's click.
+bool TakeActivationKey(QKeyEvent& event) {
+    if (!IsActivationKey(event)) return false;
+    event.accept();
+    return true;
+}
+
+// The focus mark: a dotted rectangle just inside the label, in its text colour. QWidget's own
+// focus handlers repaint a label that takes or loses the focus.
 void DrawFocusMark(QPainter& painter, const QWidget& label, const QColor& colour) {
     if (!label.hasFocus() || !ShowsKeyboardCues(label)) return;
     painter.setPen(QPen(colour, 1, Qt::DotLine));
@@ -95,20 +103,10 @@ void TJLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TJLabel::keyPressEvent(QKeyEvent* event) {
-    if (!IsActivationKey(*event)) {
+    if (TakeActivationKey(*event))
+        emit Click();
+    else
         QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    emit Click();
-}
-
-void TJLabel::focusInEvent(QFocusEvent*) {
-    update();
-}
-
-void TJLabel::focusOutEvent(QFocusEvent*) {
-    update();
 }
 
 TLinkLabel::TLinkLabel(const QString& caption, const QUrl& address, QWidget* parent)
@@ -143,20 +141,10 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TLinkLabel::keyPressEvent(QKeyEvent* event) {
-    if (!IsActivationKey(*event)) {
+    if (TakeActivationKey(*event))
+        emit Click();
+    else
         QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    emit Click();
-}
-
-void TLinkLabel::focusInEvent(QFocusEvent*) {
-    update();
-}
-
-void TLinkLabel::focusOutEvent(QFocusEvent*) {
-    update();
 }
 
 } // namespace tracinor

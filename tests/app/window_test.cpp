@@ -42,6 +42,21 @@ void MoveAway(TJLabel* label) {
     QApplication::sendEvent(label, &leave);
 }
 
+// A left-button press, a move with the button held or a release, at a point of the widget.
+void SendLeftButton(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A press at a point of the widget, a move by `by` with the button held, and the release there.
+void PressMoveRelease(QWidget* target, QPoint at, QPoint by) {
+    SendLeftButton(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendLeftButton(target, QEvent::MouseMove, at + by, Qt::LeftButton);
+    SendLeftButton(target, QEvent::MouseButtonRelease, at + by, Qt::NoButton);
+}
+
 TEST_F(WindowTest, LayoutOfTheWindow) {
     EXPECT_EQ(form->size(), QSize(800, 600));
     EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "not resizable";
@@ -317,16 +332,10 @@ TEST_F(WindowTest, ADragThatStartsOnASidebarLabelMovesTheWindowAndClicksNothing)
     ShowActive();
     form->move(200, 100);
     TJLabel* quit = form->JLabel8;
-    auto send = [quit](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(at), QPointF(quit->mapToGlobal(at)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                          Qt::NoModifier);
-        QApplication::sendEvent(quit, &event);
-    };
-    send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
-    send(QEvent::MouseMove, QPoint(60, 40), Qt::LeftButton);
+    SendLeftButton(quit, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    SendLeftButton(quit, QEvent::MouseMove, QPoint(60, 40), Qt::LeftButton);
     const QPoint moved = form->pos();
-    send(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    SendLeftButton(quit, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
     // Where the snapping puts (250, 130) on this screen (the offscreen one is only 800 x 600).
     const QRect screen = form->screen()->geometry();
     EXPECT_EQ(moved, MagneticPosition(QPoint(250, 130), 800, 600,
@@ -337,8 +346,8 @@ TEST_F(WindowTest, ADragThatStartsOnASidebarLabelMovesTheWindowAndClicksNothing)
     EXPECT_TRUE(dialogs->Messages.empty()) << "the drag's release is no click on Quitter";
 
     // A press and release without a move is a click.
-    send(QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    SendLeftButton(quit, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    SendLeftButton(quit, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
     ASSERT_EQ(dialogs->Messages.size(), 1u);
     EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
 }
@@ -350,28 +359,16 @@ TEST_F(WindowTest, AHandMovementBelowTheDragDistanceIsAClick) {
     const int distance = form->Magnetic1->DragDistance;
     ASSERT_GT(distance, 1);
     TJLabel* dictionary = form->JLabel5;
-    auto pressMoveRelease = [dictionary](QPoint by) {
-        const QPoint at(20, 10);
-        auto send = [dictionary](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, QPointF(point), QPointF(dictionary->mapToGlobal(point)),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(dictionary, &event);
-        };
-        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        send(QEvent::MouseMove, at + by, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, at + by, Qt::NoButton);
-    };
     for (QPoint by : {QPoint(1, 0), QPoint(0, -1), QPoint(distance - 1, 0)}) {
         form->move(200, 100);
         form->SetCurrentPage(0);
-        pressMoveRelease(by);
+        PressMoveRelease(dictionary, QPoint(20, 10), by);
         EXPECT_EQ(form->CurrentPage(), 4) << "moved by " << by.x() << "," << by.y();
         EXPECT_EQ(form->pos(), QPoint(200, 100));
     }
     form->move(200, 100);
     form->SetCurrentPage(0);
-    pressMoveRelease(QPoint(distance, 0));
+    PressMoveRelease(dictionary, QPoint(20, 10), QPoint(distance, 0));
     EXPECT_NE(form->pos(), QPoint(200, 100)) << "a drag from the drag distance on";
     EXPECT_EQ(form->CurrentPage(), 0) << "and no click";
 }
@@ -397,17 +394,7 @@ TEST_F(WindowTest, ClosingTheWindowAsksWhetherToQuit) {
 // window's own surface (here the credit line) does.
 TEST_F(WindowTest, APressInThePageAreaDragsNothing) {
     ShowActive();
-    auto drag = [](QWidget* target, QPoint at) {
-        auto send = [target](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, QPointF(point), QPointF(target->mapToGlobal(point)),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(target, &event);
-        };
-        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        send(QEvent::MouseMove, at + QPoint(50, 30), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, at + QPoint(50, 30), Qt::NoButton);
-    };
+    auto drag = [](QWidget* target, QPoint at) { PressMoveRelease(target, at, QPoint(50, 30)); };
     struct Place {
         int page;
         QWidget* target;
