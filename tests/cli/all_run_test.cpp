@@ -10,48 +10,21 @@
 #include <set>
 #include <string>
 
-#include "tests/support/Programs.h"
-#include "tests/support/TestFiles.h"
+#include "tests/cli/FaultRuns.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using tracinor::test_support::Contents;
+using tracinor::test_support::ExportWithFault;
 using tracinor::test_support::ProgramResult;
-using tracinor::test_support::ReadFile;
-using tracinor::test_support::RunProgram;
 using tracinor::test_support::WriteFile;
 
 constexpr const char* kPicture = "RpImage4.jpg";
 
-// The bytes of a saved file with its creation date and time masked (searched for, not matched
-// with a pattern: the files are large for a pattern in a sanitizer build).
-std::string Masked(std::string bytes) {
-    for (const auto& [open, close] : {std::pair<std::string, std::string>{"/CreationDate (D:", ")"},
-                                      {"<Date>", "</Date>"},
-                                      {"<Time>", "</Time>"}}) {
-        const size_t at = bytes.find(open);
-        if (at == std::string::npos) continue;
-        const size_t end = bytes.find(close, at + open.size());
-        if (end != std::string::npos) bytes.replace(at, end - at, "DATE");
-    }
-    return bytes;
-}
-
-std::map<std::string, std::string> Contents(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = Masked(ReadFile(entry.path()));
-    return files;
-}
-
 ProgramResult All(const fs::path& folder, const std::string& fault) {
-    std::string environment;
-    if (!fault.empty())
-        environment = "TRACINOR_FAULT='" + fault + "' LD_PRELOAD=" + TRACINOR_FAULT_SHIM +
-                      " ASAN_OPTIONS=verify_asan_link_order=0 ";
-    return RunProgram(environment + TRACINOR_EXPORT_EXE + " --all '" + folder.string() + "'",
-                      tracinor::test_support::Errors::Apart);
+    return ExportWithFault("--all '" + folder.string() + "'", fault);
 }
 
 // One clean run, shared by the tests: the new files, saved where the faulty runs save (the

@@ -6,45 +6,24 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/cli/FaultRuns.h"
 #include "tests/support/CaseNames.h"
-#include "tests/support/Programs.h"
-#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using tracinor::test_support::Contents;
+using tracinor::test_support::ExportWithFault;
 using tracinor::test_support::ProgramResult;
 using tracinor::test_support::ReadFile;
-using tracinor::test_support::RunProgram;
 using tracinor::test_support::WriteFile;
 
-// The bytes of a saved file with its creation date and time masked.
-std::string Masked(const std::string& bytes) {
-    static const std::regex date(
-        R"(/CreationDate \(D:[^)]*\)|<Date>[^<]*</Date>|<Time>[^<]*</Time>)");
-    return std::regex_replace(bytes, date, "DATE");
-}
-
-std::map<std::string, std::string> Contents(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = Masked(ReadFile(entry.path()));
-    return files;
-}
-
 ProgramResult Save(const std::string& format, const fs::path& file, const std::string& fault) {
-    std::string environment;
-    if (!fault.empty())
-        environment = "TRACINOR_FAULT='" + fault + "' LD_PRELOAD=" + TRACINOR_FAULT_SHIM +
-                      " ASAN_OPTIONS=verify_asan_link_order=0 ";
-    return RunProgram(environment + TRACINOR_EXPORT_EXE + " 1 " + format + " '" + file.string() +
-                          "'",
-                      tracinor::test_support::Errors::Apart);
+    return ExportWithFault("1 " + format + " '" + file.string() + "'", fault);
 }
 
 struct Fault {

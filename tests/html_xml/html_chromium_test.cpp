@@ -81,15 +81,28 @@ struct Screenshot {
     }
 };
 
+// Headless Chromium's command line, with `profile` as its user data folder.
+std::string Chromium(const fs::path& profile) {
+    return "timeout 120 chromium --headless --disable-gpu" +
+           std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
+           profile.string() + "'";
+}
+
+// The page's DOM as headless Chromium builds it.
+std::string Dom(const fs::path& page, const fs::path& profile,
+                const std::string& extraOptions = "") {
+    return RunProgram(Chromium(profile) + " " + extraOptions + " --dump-dom 'file://" +
+                      page.string() + "' 2>/dev/null")
+        .output;
+}
+
 // Chromium's screenshot of the page, read back through ImageMagick as a binary PPM.
 Screenshot Shoot(const fs::path& page, const fs::path& scratch) {
     const fs::path png = scratch / "shot.png";
     std::ostringstream command;
-    command << "timeout 120 chromium --headless --disable-gpu --hide-scrollbars"
-            << (geteuid() == 0 ? " --no-sandbox" : "") << " --user-data-dir='"
-            << (scratch / "profile").string() << "' --window-size=" << kShotWidth << ","
-            << kShotHeight << " --screenshot='" << png.string() << "' 'file://" << page.string()
-            << "' >/dev/null 2>&1";
+    command << Chromium(scratch / "profile") << " --hide-scrollbars --window-size=" << kShotWidth
+            << "," << kShotHeight << " --screenshot='" << png.string() << "' 'file://"
+            << page.string() << "' >/dev/null 2>&1";
     Screenshot shot;
     if (RunProgram(command.str()).status != 0) return shot;
     const std::string ppm = RunProgram("convert '" + png.string() + "' -depth 8 ppm:-").output;
@@ -205,12 +218,7 @@ TEST(HtmlInChromiumDom, TextsDecodeFromTheDocumentsBytes) {
         TRpGHTMLDocumentFilter filter(document.string());
         reports.Export(2, filter);
     }
-    const std::string dom =
-        RunProgram("timeout 120 chromium --headless --disable-gpu" +
-                   std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
-                   (folder / "profile").string() + "' --dump-dom 'file://" + document.string() +
-                   "' 2>/dev/null")
-            .output;
+    const std::string dom = Dom(document, folder / "profile");
     EXPECT_NE(dom.find("Param\xC3\xA8tres"), std::string::npos);
     EXPECT_NE(dom.find("&lt;&nbsp;10&nbsp;%"), std::string::npos);
     EXPECT_NE(dom.find("<img src=\"RpImage4.jpg\" width=\"433\" height=\"66\">"),
@@ -224,11 +232,7 @@ std::string DomUnderUtf8Default(const fs::path& page, const fs::path& scratch,
     const fs::path profile = scratch / "utf8-profile";
     fs::create_directories(profile / "Default");
     WriteFile(profile / "Default" / "Preferences", "{\"intl\":{\"charset_default\":\"UTF-8\"}}");
-    return RunProgram("timeout 120 chromium --headless --disable-gpu" +
-                      std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
-                      profile.string() + "' " + extraOptions + " --dump-dom 'file://" +
-                      page.string() + "' 2>/dev/null")
-        .output;
+    return Dom(page, profile, extraOptions);
 }
 
 // The page declares its code page: Chromium with its profile's default encoding set to UTF-8
@@ -297,12 +301,7 @@ TEST(HtmlInChromiumDom, TabsAndLineEndsReadBackUnchanged) {
         filter.EndPage();
         filter.Finish();
     }
-    const std::string dom =
-        RunProgram("timeout 120 chromium --headless --disable-gpu" +
-                   std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
-                   (folder / "profile").string() + "' --dump-dom 'file://" + document.string() +
-                   "' 2>/dev/null")
-            .output;
+    const std::string dom = Dom(document, folder / "profile");
     EXPECT_NE(dom.find("[a\tb\r\nc\rd\ne&lt;&amp;]"), std::string::npos) << dom;
 }
 
