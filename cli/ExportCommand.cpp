@@ -18,7 +18,8 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
-#include "platform/OutputFile.h"
+#include "platform/OutputBatch.h"
+#include "platform/TemporaryFiles.h"
 #include "report_run/TraceFilter.h"
 
 namespace tracinor {
@@ -152,9 +153,11 @@ std::string Formats(const TableDescriptor& table) {
     return list;
 }
 
+// One save; `save` names the batch save its files belong to (a lone save by default).
 void Save(TTableReports& reports, const TableDescriptor& table, const SaveFileType& type,
-          const std::string& file) {
+          const std::string& file, BatchSave save = {}) {
     auto filter = type.Create(file);
+    filter->SetBatchSave(save);
     reports.Export(table.Number, *filter);
 }
 
@@ -212,12 +215,12 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
             TTableReports reports;
             for (size_t i; (i = next.fetch_add(1)) < saves.size();) {
                 Job& job = saves[i];
-                batch.BeginSave(i);
+                const BatchSave save = batch.BeginSave(i);
                 try {
-                    Save(reports, *job.table, *job.type, job.file);
-                    batch.EndSave(true);
+                    Save(reports, *job.table, *job.type, job.file, save);
+                    batch.EndSave(save, true);
                 } catch (const std::exception& e) {
-                    batch.EndSave(false);
+                    batch.EndSave(save, false);
                     job.error = e.what();
                 }
             }
@@ -248,11 +251,11 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     const std::vector<std::string> published = batch.Publish();
     int status = kExitOk;
     for (size_t i = 0; i < saves.size(); ++i) {
-        const std::string& error = saves[i].error.empty() ? published[i] : saves[i].error;
-        if (error.empty()) {
+        const std::string& message = saves[i].error.empty() ? published[i] : saves[i].error;
+        if (message.empty()) {
             out << Printable(saves[i].file) << '\n';
         } else {
-            Say(err, saves[i].file + ": " + error);
+            Say(err, saves[i].file + ": " + message);
             status = kExitRunFailed;
         }
     }

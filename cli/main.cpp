@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "cli/ExportCommand.h"
-#include "platform/OutputFile.h"
+#include "platform/TemporaryFiles.h"
 
 int main(int argc, char** argv) {
     // An interrupted save leaves no temporary file behind.

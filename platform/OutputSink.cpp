@@ -7,9 +7,9 @@ namespace tracinor {
 OutputSink::OutputSink() = default;
 OutputSink::~OutputSink() = default;
 
-void OutputSink::OpenFile(const std::string& path) {
+void OutputSink::OpenFile(const std::string& path, BatchSave save) {
     Abandon();
-    file_ = std::make_unique<OutputFile>(path);
+    file_ = std::make_unique<OutputFile>(path, save);
     open_ = true;
 }
 
@@ -18,11 +18,11 @@ void OutputSink::OpenMemory() {
     open_ = true;
 }
 
-void OutputSink::Open(const std::string& path) {
+void OutputSink::Open(const std::string& path, BatchSave save) {
     if (path.empty())
         OpenMemory();
     else
-        OpenFile(path);
+        OpenFile(path, save);
 }
 
 void OutputSink::Write(std::string_view bytes) {

@@ -19,11 +19,12 @@ public:
     OutputSink& operator=(const OutputSink&) = delete;
 
     // Opening gives up whatever the sink held before. A file's temporary twin is created beside
-    // it (raises FileError when it cannot be created).
-    void OpenFile(const std::string& path);
+    // it (raises FileError when it cannot be created), a lone file or a file of that batch save
+    // (OutputFile(path, save)).
+    void OpenFile(const std::string& path, BatchSave save = {});
     void OpenMemory();
     // A file for a non-empty path, memory for an empty one.
-    void Open(const std::string& path);
+    void Open(const std::string& path, BatchSave save = {});
 
     // Raise FileError "File not open" when the sink is closed, and FileError when the file
     // cannot be written (the file is then given up).
@@ -33,8 +34,9 @@ public:
     // First step of Commit for a file: the temporary file is written out and synced, the target
     // not yet replaced (OutputFile::Complete). Nothing for memory. Raises FileError.
     void Complete();
-    // Completes the output and closes the sink: the file replaces its target, memory keeps its
-    // bytes. Raises FileError when the file cannot be completed; the target is then unchanged.
+    // Completes the output and closes the sink: the file is committed (a lone file replaces its
+    // target, a batch file is left to its batch), memory keeps its bytes. Raises FileError when the
+    // file cannot be completed; the target is then unchanged.
     void Commit();
     // Gives the output up and closes the sink: nothing of it is left behind.
     void Abandon();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/OutputBatch.h"
 #include "report_run/Controls.h"
 #include "report_run/Types.h"
 
@@ -44,6 +45,12 @@ public:
     TCustomReport* Owner() const { return owner_; }
     TRpPrinter* PreviousPrinter() const { return previousPrinter_; }
 
+    // The save the filter's files belong to, set before the run starts: a lone save unless the
+    // command runs the save in a batch (platform/OutputBatch.h). The filter opens its sink and
+    // files for it and shares the batch's pictures through it.
+    void SetBatchSave(BatchSave save) { batchSave_ = save; }
+    const BatchSave& GetBatchSave() const { return batchSave_; }
+
 protected:
     // The common start and finish of the base class.
     void BaseStart() { active_ = true; }
@@ -55,6 +62,7 @@ private:
     bool active_ = false;
     std::string fileName_;
     TCustomReport* owner_ = nullptr;
+    BatchSave batchSave_;
 };
 
 using TRpExportFilterFactory = std::function<std::unique_ptr<TRpExportFilter>(const std::string&)>;

@@ -82,7 +82,7 @@ void TRpDocumentFilterBase::Finish() {
 }
 
 void TRpDocumentFilterBase::OpenStream(const std::string& name) {
-    stream_.Open(name);
+    stream_.Open(name, GetBatchSave());
 }
 void TRpDocumentFilterBase::CloseStream() {
     stream_.Commit();

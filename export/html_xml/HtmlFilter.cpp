@@ -317,8 +317,8 @@ void TRpGHTMLDocumentFilter::WritePicture(const std::string& src,
     // Within a run of several saves, a picture an earlier save writes to the same place with
     // the same bytes serves this document as well.
     const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
-    if (OutputBatch::Shares(target, bytes)) return;
-    auto file = std::make_unique<OutputFile>(target);
+    if (GetBatchSave().Shares(target, bytes)) return;
+    auto file = std::make_unique<OutputFile>(target, GetBatchSave());
     file->Write(jpeg.data(), jpeg.size());
     pendingPictures_.push_back(std::move(file));
 }
@@ -332,7 +332,7 @@ void TRpGHTMLDocumentFilter::CompletePictures() {
 
 void TRpGHTMLDocumentFilter::CommitPictures() {
     for (auto& picture : pendingPictures_)
-        picture->Replace();
+        picture->Commit();
     pendingPictures_.clear();
 }
 
@@ -380,7 +380,7 @@ void TRpGHTMLDocumentFilter::WritePageFiles() {
         if (FileName().empty()) {
             memoryPages_[PageFileName(number)] = std::move(content);
         } else {
-            files.push_back(std::make_unique<OutputFile>(PageFileName(number)));
+            files.push_back(std::make_unique<OutputFile>(PageFileName(number), GetBatchSave()));
             files.back()->Write(content);
         }
     }
@@ -389,7 +389,7 @@ void TRpGHTMLDocumentFilter::WritePageFiles() {
         file->Complete();
     CommitPictures();
     for (auto& file : files)
-        file->Replace();
+        file->Commit();
 }
 
 void TRpGHTMLDocumentFilter::Finish() {

@@ -117,7 +117,7 @@ void TRpPAbstractExportFilter::TextOut(double, double, const TRpFont&, TColor, T
                                        const std::string&) {}
 
 void TRpPAbstractExportFilter::OpenStream(const std::string& fileName) {
-    stream_.Open(fileName);
+    stream_.Open(fileName, GetBatchSave());
 }
 
 void TRpPAbstractExportFilter::CloseStream() {

@@ -148,7 +148,7 @@ void TRpAbstractExportFilter::TextOut(double x, double y, const TRpFont&, TColor
 }
 
 void TRpAbstractExportFilter::OpenStream(const std::string& fileName) {
-    stream_.OpenFile(fileName);
+    stream_.OpenFile(fileName, GetBatchSave());
 }
 
 void TRpAbstractExportFilter::CloseStream() {

@@ -1,3 +1,4 @@
+#include "platform/OutputBatch.h"
 #include "platform/OutputFile.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -38,26 +40,26 @@ protected:
     // after its files are complete, as a save whose document failed at its end.
     void Save(OutputBatch& batch, const std::map<std::string, std::string>& files,
               bool fail = false) {
-        batch.BeginSave();
+        const BatchSave save = batch.BeginSave();
         for (const auto& [name, bytes] : files) {
-            OutputFile file(PathOf(name));
+            OutputFile file(PathOf(name), save);
             file.Write(bytes);
             file.Commit();
             EXPECT_TRUE(file.Committed());
         }
-        batch.EndSave(!fail);
+        batch.EndSave(save, !fail);
     }
 
     // A picture several saves show: written unless the batch shares it.
     bool SavePicture(OutputBatch& batch, const std::string& bytes, bool fail = false) {
-        batch.BeginSave();
-        const bool shared = OutputBatch::Shares(PathOf("logo.jpg"), bytes);
+        const BatchSave save = batch.BeginSave();
+        const bool shared = save.Shares(PathOf("logo.jpg"), bytes);
         if (!shared) {
-            OutputFile file(PathOf("logo.jpg"));
+            OutputFile file(PathOf("logo.jpg"), save);
             file.Write(bytes);
             file.Commit();
         }
-        batch.EndSave(!fail);
+        batch.EndSave(save, !fail);
         return shared;
     }
 
@@ -70,14 +72,14 @@ TEST_F(OutputBatchTest, FilesReachTheirTargetsOnceTheirSaveIsPublished) {
     WriteFile(folder_ / "a.txt", "old a");
     {
         OutputBatch batch;
-        batch.BeginSave();
+        const BatchSave save = batch.BeginSave();
         {
-            OutputFile file(PathOf("a.txt"));
+            OutputFile file(PathOf("a.txt"), save);
             file.Write("new a");
             file.Commit();
         }
         EXPECT_EQ(ReadFile(folder_ / "a.txt"), "old a") << "the save has not ended";
-        batch.EndSave(true);
+        batch.EndSave(save, true);
         Save(batch, {{"b.txt", "new b"}, {"c.txt", "new c"}});
         EXPECT_EQ(batch.Publish(), (std::vector<std::string>{"", ""}));
     }
@@ -101,9 +103,9 @@ TEST_F(OutputBatchTest, FailedSavesAndAbandonedBatchesLeaveTheOldFiles) {
               (std::map<std::string, std::string>{{"a.txt", "old a"}, {"c.txt", "new c"}}));
     {
         OutputBatch batch;
-        batch.BeginSave();
+        const BatchSave save = batch.BeginSave();
         for (const char* name : {"a.txt", "d.txt"}) {
-            OutputFile file(PathOf(name));
+            OutputFile file(PathOf(name), save);
             file.Write("newer");
             file.Commit();
         }
@@ -135,10 +137,11 @@ TEST_F(OutputBatchTest, ModesAndLinksHold) {
 // A picture with the same bytes, in the same place, is written by the first save that shows
 // it and shared by the later ones; other bytes, or a first save that failed, write it again.
 TEST_F(OutputBatchTest, ThePictureOfSeveralSavesIsWrittenOnce) {
-    EXPECT_FALSE(OutputBatch::Shares(PathOf("logo.jpg"), "logo")) << "no batch, no sharing";
+    EXPECT_FALSE(BatchSave().Shares(PathOf("logo.jpg"), "logo")) << "no batch, no sharing";
     {
         OutputBatch batch;
-        EXPECT_FALSE(OutputBatch::Shares(PathOf("logo.jpg"), "logo")) << "no save open";
+        EXPECT_FALSE(BatchSave().Shares(PathOf("logo.jpg"), "logo"))
+            << "a lone save beside an open batch shares nothing of it";
         EXPECT_FALSE(SavePicture(batch, "logo"));
         EXPECT_TRUE(SavePicture(batch, "logo"));
         EXPECT_TRUE(SavePicture(batch, "logo"));
@@ -170,17 +173,17 @@ TEST_F(OutputBatchTest, SavesOnSeveralThreadsArePublishedInTheirOrder) {
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t i; (i = next.fetch_add(1)) < kSaves;) {
-                batch.BeginSave(i);
-                if (!OutputBatch::Shares(PathOf("logo.jpg"), "logo")) {
+                const BatchSave save = batch.BeginSave(i);
+                if (!save.Shares(PathOf("logo.jpg"), "logo")) {
                     ++written;
-                    OutputFile picture(PathOf("logo.jpg"));
+                    OutputFile picture(PathOf("logo.jpg"), save);
                     picture.Write("logo");
                     picture.Commit();
                 }
-                OutputFile file(PathOf("save" + std::to_string(i) + ".txt"));
+                OutputFile file(PathOf("save" + std::to_string(i) + ".txt"), save);
                 file.Write("save " + std::to_string(i));
                 file.Commit();
-                batch.EndSave(i != kFailing);
+                batch.EndSave(save, i != kFailing);
             }
         };
         std::vector<std::thread> threads;
@@ -208,24 +211,24 @@ TEST_F(OutputBatchTest, ASaveWaitsForThePictureAnotherIsWriting) {
         bool shared = false;
         {
             OutputBatch batch;
-            batch.BeginSave(0);
-            ASSERT_FALSE(OutputBatch::Shares(PathOf("logo.jpg"), "logo"));
+            const BatchSave writer = batch.BeginSave(0);
+            ASSERT_FALSE(writer.Shares(PathOf("logo.jpg"), "logo"));
             std::thread other([&] {
-                batch.BeginSave(1);
-                shared = OutputBatch::Shares(PathOf("logo.jpg"), "logo");
+                const BatchSave save = batch.BeginSave(1);
+                shared = save.Shares(PathOf("logo.jpg"), "logo");
                 if (!shared) {
-                    OutputFile picture(PathOf("logo.jpg"));
+                    OutputFile picture(PathOf("logo.jpg"), save);
                     picture.Write("logo");
                     picture.Commit();
                 }
-                batch.EndSave(true);
+                batch.EndSave(save, true);
             });
             if (!writerFails) {
-                OutputFile picture(PathOf("logo.jpg"));
+                OutputFile picture(PathOf("logo.jpg"), writer);
                 picture.Write("logo");
                 picture.Commit();
             }
-            batch.EndSave(!writerFails);
+            batch.EndSave(writer, !writerFails);
             other.join();
             const std::vector<std::string> results = batch.Publish();
             ASSERT_EQ(results.size(), 2u);
@@ -236,9 +239,88 @@ TEST_F(OutputBatchTest, ASaveWaitsForThePictureAnotherIsWriting) {
     }
 }
 
-TEST_F(OutputBatchTest, OneBatchAtATime) {
+// Two batches open at once, their saves run on one thread, stay apart: each publishes its own
+// files, shares none of the other's, and a lone file beside them replaces its target at once.
+TEST_F(OutputBatchTest, TwoBatchesStayApart) {
+    WriteFile(folder_ / "first.txt", "old first");
+    WriteFile(folder_ / "second.txt", "old second");
+    std::vector<std::string> second;
+    {
+        OutputBatch one;
+        OutputBatch two;
+        const BatchSave ofOne = one.BeginSave();
+        const BatchSave ofTwo = two.BeginSave();
+        EXPECT_FALSE(ofOne.Shares(PathOf("logo.jpg"), "logo"));
+        {
+            OutputFile picture(PathOf("logo.jpg"), ofOne);
+            picture.Write("logo");
+            picture.Commit();
+        }
+        EXPECT_FALSE(ofTwo.Shares(PathOf("logo.jpg"), "logo")) << "the other batch's picture";
+        for (const auto& [name, save] :
+             {std::pair{"first.txt", ofOne}, std::pair{"second.txt", ofTwo}}) {
+            OutputFile file(PathOf(name), save);
+            file.Write(std::string("new ") + name);
+            file.Commit();
+        }
+        {
+            OutputFile lone(PathOf("lone.txt"));
+            lone.Write("lone");
+            lone.Commit();
+        }
+        EXPECT_EQ(ReadFile(folder_ / "lone.txt"), "lone") << "no batch holds a lone file";
+        EXPECT_THROW(one.EndSave(ofTwo, true), std::logic_error);
+        EXPECT_THROW(one.EndSave(BatchSave(), true), std::logic_error);
+        one.EndSave(ofOne, true);
+        EXPECT_EQ(one.Publish(), std::vector<std::string>{""});
+        EXPECT_EQ(ReadFile(folder_ / "first.txt"), "new first.txt");
+        EXPECT_EQ(ReadFile(folder_ / "second.txt"), "old second") << "the other batch's";
+        two.EndSave(ofTwo, true);
+        second = two.Publish();
+    }
+    EXPECT_EQ(second, std::vector<std::string>{""});
+    EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"first.txt", "new first.txt"},
+                                                              {"logo.jpg", "logo"},
+                                                              {"lone.txt", "lone"},
+                                                              {"second.txt", "new second.txt"}}));
+}
+
+// A file of a batch save is renamed by its batch alone: Replace on it is a programming error,
+// and so is a file completed after its save ended; neither leaves a file behind.
+TEST_F(OutputBatchTest, ABatchFileIsNotReplacedByItself) {
+    WriteFile(folder_ / "a.txt", "old a");
+    {
+        OutputBatch batch;
+        const BatchSave save = batch.BeginSave();
+        OutputFile file(PathOf("a.txt"), save);
+        EXPECT_TRUE(file.InBatch());
+        file.Write("new a");
+        EXPECT_THROW(file.Replace(), std::logic_error);
+        EXPECT_FALSE(file.Committed());
+        file.Complete();
+        EXPECT_THROW(file.Replace(), std::logic_error) << "handed to the batch";
+        EXPECT_EQ(ReadFile(folder_ / "a.txt"), "old a");
+        OutputFile late(PathOf("late.txt"), save);
+        late.Write("late");
+        batch.EndSave(save, false);
+        EXPECT_THROW(late.Complete(), std::logic_error) << "its save has ended";
+        EXPECT_EQ(batch.Publish(), std::vector<std::string>{""});
+    }
+    EXPECT_EQ(Contents(), (std::map<std::string, std::string>{{"a.txt", "old a"}}));
+}
+
+// A save not ended when the batch is published is given up.
+TEST_F(OutputBatchTest, ASaveNotEndedIsGivenUpByPublish) {
     OutputBatch batch;
-    EXPECT_THROW(OutputBatch(), std::logic_error);
+    const BatchSave save = batch.BeginSave();
+    {
+        OutputFile file(PathOf("a.txt"), save);
+        file.Write("a");
+        file.Commit();
+    }
+    EXPECT_EQ(batch.Publish(), std::vector<std::string>{""});
+    EXPECT_FALSE(save.Shares(PathOf("a.txt"), "a")) << "the save has ended";
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{});
 }
 
 } // namespace

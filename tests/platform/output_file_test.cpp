@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,23 @@ TEST_F(OutputFileTest, ASignalRemovesTheTemporaryFiles) {
         EXPECT_EQ(ReadFile(path), "old");
         EXPECT_EQ(folder_.Files(), std::vector<std::string>{"target.pdf"});
     }
+}
+
+// The clean-up list has no fixed limit: far more files than one block of it holds, made and let
+// go in turn, are all removed by a signal.
+TEST_F(OutputFileTest, ASignalRemovesEveryTemporaryFileOfManyOpenAtOnce) {
+    const int status = InChild([&] {
+        RemoveTemporaryFilesOnSignals();
+        std::vector<std::unique_ptr<OutputFile>> files;
+        for (int i = 0; i < 600; ++i) {
+            files.push_back(std::make_unique<OutputFile>(PathOf(std::to_string(i) + ".txt")));
+            if (i % 3 == 0) files[static_cast<size_t>(i / 3)].reset(); // a free entry again
+        }
+        raise(SIGTERM);
+        return 0;
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(folder_.Files(), std::vector<std::string>{});
 }
 
 TEST_F(OutputFileTest, FailedWriteRemovesTheTemporaryFile) {
