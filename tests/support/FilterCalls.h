@@ -12,25 +12,11 @@ namespace tracinor::test_support {
 
 enum class FilterCallKind { Start, EndPage, NewPage, GraphicOut, BandOut, TextOut, Finish };
 
-// The name of the filter method ("TextOut").
+// The name of the filter method ("TextOut"); the names in the order of FilterCallKind.
 inline const char* CallName(FilterCallKind kind) {
-    switch (kind) {
-    case FilterCallKind::Start:
-        return "Start";
-    case FilterCallKind::EndPage:
-        return "EndPage";
-    case FilterCallKind::NewPage:
-        return "NewPage";
-    case FilterCallKind::GraphicOut:
-        return "GraphicOut";
-    case FilterCallKind::BandOut:
-        return "BandOut";
-    case FilterCallKind::TextOut:
-        return "TextOut";
-    case FilterCallKind::Finish:
-        return "Finish";
-    }
-    return "";
+    static const char* const names[] = {"Start",   "EndPage", "NewPage", "GraphicOut",
+                                        "BandOut", "TextOut", "Finish"};
+    return names[static_cast<int>(kind)];
 }
 
 // One call of a run with its arguments; what a call does not carry keeps its default.
