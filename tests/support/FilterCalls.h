@@ -21,22 +21,24 @@ inline const char* CallName(FilterCallKind kind) {
 
 // One call of a run with its arguments; what a call does not carry keeps its default.
 struct FilterCall {
+    explicit FilterCall(FilterCallKind kind, double x = 0, double y = 0) : Kind(kind), X(x), Y(y) {}
+
     FilterCallKind Kind;
     int Page = 0; // the NewPage calls so far, this one included: 1 on the first page
     // GraphicOut, BandOut, TextOut: the place the filter was given.
-    double X = 0, Y = 0;
+    double X, Y;
     // Start: the paper, and the report's font (TextOut: the text's font).
     int PaperWidth = 0, PaperHeight = 0;
-    TRpFont Font{};
+    TRpFont Font;
     // TextOut.
     TColor BackColor = clWhite;
     TAlignment Alignment = taLeftJustify;
-    std::string Text{};
+    std::string Text;
     // GraphicOut: the control's name and size, and a copy of it when it is a shape (the run's
     // own shapes, such as a frame's sides, last only for the call). BandOut: the band's name.
-    std::string Name{};
+    std::string Name;
     int Width = 0, Height = 0;
-    std::optional<TRpShape> Shape{};
+    std::optional<TRpShape> Shape;
     double ExpandedHeight = 0; // BandOut
 };
 
@@ -47,58 +49,58 @@ public:
     using Base::Base;
 
     void Start(int paperWidth, int paperHeight, const TRpFont& font) override {
-        Show({.Kind = FilterCallKind::Start,
-              .PaperWidth = paperWidth,
-              .PaperHeight = paperHeight,
-              .Font = font});
+        FilterCall call(FilterCallKind::Start);
+        call.PaperWidth = paperWidth;
+        call.PaperHeight = paperHeight;
+        call.Font = font;
+        Show(call);
         Base::Start(paperWidth, paperHeight, font);
     }
     void EndPage() override {
-        Show({.Kind = FilterCallKind::EndPage});
+        FilterCall call(FilterCallKind::EndPage);
+        Show(call);
         Base::EndPage();
     }
     void NewPage() override {
         ++pages_;
-        Show({.Kind = FilterCallKind::NewPage});
+        FilterCall call(FilterCallKind::NewPage);
+        Show(call);
         Base::NewPage();
     }
     void GraphicOut(double x, double y, const TRpControl& control) override {
-        FilterCall call{.Kind = FilterCallKind::GraphicOut,
-                        .X = x,
-                        .Y = y,
-                        .Name = control.Name,
-                        .Width = control.Width,
-                        .Height = control.Height};
+        FilterCall call(FilterCallKind::GraphicOut, x, y);
+        call.Name = control.Name;
+        call.Width = control.Width;
+        call.Height = control.Height;
         if (const auto* shape = dynamic_cast<const TRpShape*>(&control)) call.Shape = *shape;
-        Show(std::move(call));
+        Show(call);
         Base::GraphicOut(x, y, control);
     }
     void BandOut(double x, double y, double expandedHeight, const TRpCustomBand& band) override {
-        Show({.Kind = FilterCallKind::BandOut,
-              .X = x,
-              .Y = y,
-              .Name = band.Name,
-              .ExpandedHeight = expandedHeight});
+        FilterCall call(FilterCallKind::BandOut, x, y);
+        call.Name = band.Name;
+        call.ExpandedHeight = expandedHeight;
+        Show(call);
         Base::BandOut(x, y, expandedHeight, band);
     }
     void TextOut(double x, double y, const TRpFont& font, TColor backColor, TAlignment alignment,
                  const std::string& text) override {
-        Show({.Kind = FilterCallKind::TextOut,
-              .X = x,
-              .Y = y,
-              .Font = font,
-              .BackColor = backColor,
-              .Alignment = alignment,
-              .Text = text});
+        FilterCall call(FilterCallKind::TextOut, x, y);
+        call.Font = font;
+        call.BackColor = backColor;
+        call.Alignment = alignment;
+        call.Text = text;
+        Show(call);
         Base::TextOut(x, y, font, backColor, alignment, text);
     }
     void Finish() override {
-        Show({.Kind = FilterCallKind::Finish});
+        FilterCall call(FilterCallKind::Finish);
+        Show(call);
         Base::Finish();
     }
 
 private:
-    void Show(FilterCall call) {
+    void Show(FilterCall& call) {
         call.Page = pages_;
         static_cast<Derived&>(*this).Observe(call);
     }
