@@ -1,6 +1,6 @@
 #pragma once
 // Small fixtures of the HTML and XML filter tests: temporary folders, files, external readers,
-// and a filter that records the texts a run sends.
+// and the filters that record a run or make it fail.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,16 +16,22 @@
 
 #include "platform/Errors.h"
 #include "report_run/ExportFilter.h"
+#include "tests/support/FailingFilter.h"
 #include "tests/support/Programs.h"
+#include "tests/support/RecordingFilter.h"
 #include "tests/support/TestFiles.h"
 
 namespace tracinor::testing_html_xml {
 
 namespace fs = std::filesystem;
 using test_support::CrLfLines;
+using test_support::FailingFilter;
+using test_support::FilterCall;
+using test_support::FilterCallKind;
 using test_support::HaveProgram;
 using test_support::ProgramResult;
 using test_support::ReadFile;
+using test_support::RecordingFilter;
 using test_support::RunProgram;
 using test_support::TempFolder;
 using test_support::WriteFile;
@@ -40,37 +46,6 @@ public:
 
 private:
     fs::path previous_;
-};
-
-// Records every text line of a run.
-class TextRecorder : public TRpExportFilter {
-public:
-    TextRecorder() : TRpExportFilter("") {}
-    void TextOut(double x, double y, const TRpFont& font, TColor, TAlignment alignment,
-                 const std::string& text) override {
-        items.push_back({x, y, font, alignment, text});
-    }
-    struct Item {
-        double x, y;
-        TRpFont font;
-        TAlignment alignment;
-        std::string text;
-    };
-    std::vector<Item> items;
-};
-
-// A filter whose run fails with "disk full" on its `failingText`-th text line.
-template <class Filter, int failingText> class FailingOnText : public Filter {
-public:
-    using Filter::Filter;
-    void TextOut(double x, double y, const TRpFont& font, TColor back, TAlignment alignment,
-                 const std::string& text) override {
-        if (++texts_ == failingText) throw FileError("disk full");
-        Filter::TextOut(x, y, font, back, alignment, text);
-    }
-
-private:
-    int texts_ = 0;
 };
 
 } // namespace tracinor::testing_html_xml

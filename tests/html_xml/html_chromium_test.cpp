@@ -25,49 +25,52 @@ constexpr int kShotWidth = 800;
 constexpr int kShotHeight = 2300; // two A4 pages
 constexpr double kPagePitch = 297.0 * 480.0 / 127.0;
 
-// Where a run puts ink on the first screen of its document: text lines, and the shapes and
-// pictures that are not white.
-class InkRecorder : public TRpExportFilter {
-public:
-    InkRecorder() : TRpExportFilter("") {}
-    struct Box {
-        int left, top, right, bottom;
-        std::string text; // empty for a graphic
-    };
-    void EndPage() override { ++pageCounter_; }
-    void TextOut(double x, double y, const TRpFont& font, TColor, TAlignment alignment,
-                 const std::string& text) override {
-        if (TrimBlanksOf(text).empty()) return;
-        const int width = fonts::TextExtent(font.Name, font.Size, font.Style, text);
-        int left = static_cast<int>(Round(x * 96.0 / 254.0));
-        if (alignment == taRightJustify) left -= width;
-        if (alignment == taCenter) left -= width / 2;
-        const int top = Shift(Round(y * 96.0 / 254.0));
-        boxes.push_back({left, top, left + width, top + CharHeightPixels(font.Size) + 4, text});
-    }
-    void GraphicOut(double x, double y, const TRpControl& control) override {
-        if (const auto* shape = dynamic_cast<const TRpShape*>(&control)) {
-            const TColor color = shape->Brush.Style == bsSolid && shape->Shape == rpsRectangle
-                                     ? shape->Brush.Color
-                                     : shape->Pen.Color;
-            if (ColorToRGB(color) == clWhite) return;
-        }
-        const int left = static_cast<int>(x);
-        const int top = Shift(Round(y));
-        boxes.push_back({left, top, left + control.Width, top + control.Height, ""});
-    }
-    std::vector<Box> boxes;
-
-private:
-    static std::string TrimBlanksOf(const std::string& text) {
-        const size_t first = text.find_first_not_of(' ');
-        return first == std::string::npos ? "" : text.substr(first);
-    }
-    int Shift(long top) const {
-        return static_cast<int>(Round(top + (pageCounter_ - 2) * kPagePitch));
-    }
-    int pageCounter_ = 1;
+// A text line, shape or picture of a run, where it puts ink on the first screen of its
+// document (pixels).
+struct Box {
+    int left, top, right, bottom;
+    std::string text; // empty for a graphic
 };
+
+std::string TrimBlanksOf(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first);
+}
+
+// Where a run's calls put ink: text lines, and the shapes and pictures that are not white.
+std::vector<Box> InkOf(const std::vector<FilterCall>& calls) {
+    std::vector<Box> boxes;
+    int pageCounter = 1;
+    const auto shift = [&pageCounter](long top) {
+        return static_cast<int>(Round(top + (pageCounter - 2) * kPagePitch));
+    };
+    for (const FilterCall& call : calls) {
+        if (call.Kind == FilterCallKind::EndPage) ++pageCounter;
+        if (call.Kind == FilterCallKind::TextOut) {
+            if (TrimBlanksOf(call.Text).empty()) continue;
+            const TRpFont& font = call.Font;
+            const int width = fonts::TextExtent(font.Name, font.Size, font.Style, call.Text);
+            int left = static_cast<int>(Round(call.X * 96.0 / 254.0));
+            if (call.Alignment == taRightJustify) left -= width;
+            if (call.Alignment == taCenter) left -= width / 2;
+            const int top = shift(Round(call.Y * 96.0 / 254.0));
+            boxes.push_back(
+                {left, top, left + width, top + CharHeightPixels(font.Size) + 4, call.Text});
+        }
+        if (call.Kind == FilterCallKind::GraphicOut) {
+            if (const std::optional<TRpShape>& shape = call.Shape) {
+                const TColor color = shape->Brush.Style == bsSolid && shape->Shape == rpsRectangle
+                                         ? shape->Brush.Color
+                                         : shape->Pen.Color;
+                if (ColorToRGB(color) == clWhite) continue;
+            }
+            const int left = static_cast<int>(call.X);
+            const int top = shift(Round(call.Y));
+            boxes.push_back({left, top, left + call.Width, top + call.Height, ""});
+        }
+    }
+    return boxes;
+}
 
 struct Screenshot {
     int width = 0, height = 0;
@@ -148,8 +151,9 @@ TEST_P(HtmlInChromium, ShowsTheLogoAndEveryTextAtItsPlace) {
         TRpGHTMLDocumentFilter filter(document.string());
         reports.Export(page, filter);
     }
-    InkRecorder ink;
-    reports.Export(page, ink);
+    RecordingFilter<> run;
+    reports.Export(page, run);
+    const std::vector<Box> ink = InkOf(run.calls);
 
     const Screenshot shot = Shoot(document, elsewhere.Path());
     ASSERT_EQ(shot.width, kShotWidth) << "Chromium made no screenshot";
@@ -162,7 +166,7 @@ TEST_P(HtmlInChromium, ShowsTheLogoAndEveryTextAtItsPlace) {
 
     // Every text line has ink in its box, and there is no ink outside the items' boxes.
     std::vector<std::vector<bool>> covered(shot.height, std::vector<bool>(shot.width, false));
-    for (const InkRecorder::Box& box : ink.boxes) {
+    for (const Box& box : ink) {
         if (box.bottom > shot.height) continue;
         int inked = 0;
         // The browser lays glyphs out at fractional advances, the report at whole pixels: a long

@@ -305,9 +305,6 @@ TEST(HtmlFilter, TitleOfAnAccentedFileNameIsInThePageCodePage) {
                             "</title>");
 }
 
-// A filter whose run fails on its second text line, after the picture has been written.
-using FailingHtmlFilter = FailingOnText<TRpGHTMLDocumentFilter, 2>;
-
 TEST(HtmlFilter, FailedSaveKeepsTheDocumentAndPictureItWouldReplace) {
     TempFolder folder;
     const std::string file = (folder / "x.htm").string();
@@ -315,7 +312,9 @@ TEST(HtmlFilter, FailedSaveKeepsTheDocumentAndPictureItWouldReplace) {
     WriteFile(folder / "RpImage4.jpg", "old picture");
     TTableReports reports;
     {
-        FailingHtmlFilter filter(file);
+        // The run fails on its second text line, after the picture has been written.
+        FailingFilter<TRpGHTMLDocumentFilter> filter(file);
+        filter.FailAt(FilterCallKind::TextOut, 2, FileError("disk full"));
         EXPECT_THROW(reports.Export(2, filter), FileError);
     }
     EXPECT_EQ(ReadFile(file), "old page");

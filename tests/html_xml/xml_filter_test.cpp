@@ -618,11 +618,11 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
                 << "table " << page;
 
             // Every text line comes back as the table's text, through windows-1252.
-            TextRecorder texts;
+            RecordingFilter<> texts;
             reports.Export(page, texts);
             std::string expected;
-            for (const auto& item : texts.items)
-                if (!item.text.empty()) expected += Utf8FromCp1252(item.text) + "\n";
+            for (const std::string& text : texts.Texts())
+                if (!text.empty()) expected += Utf8FromCp1252(text) + "\n";
             std::string decoded = RunProgram("xmllint --xpath '//Item[@Type=\"Text\"]/text()' " +
                                              quoted + " 2>/dev/null")
                                       .output;
@@ -688,16 +688,15 @@ TEST(XmlFilter, XmllintReadsBackEveryCharacterXmlCanHold) {
     EXPECT_EQ(read("//Item[@Type=\"Text\"]/@Font"), "A\tB\r\nC\n");
 }
 
-// A filter whose run fails in the middle of the first page.
-using FailingXmlFilter = FailingOnText<TRpXDocumentFilter, 3>;
-
 TEST(XmlFilter, FailedSaveKeepsTheFileItWouldReplace) {
     TempFolder folder;
     const fs::path file = folder / "x.xml";
     WriteFile(file, "old");
     TTableReports reports;
     {
-        FailingXmlFilter filter(file.string());
+        // The run fails in the middle of the first page.
+        FailingFilter<TRpXDocumentFilter> filter(file.string());
+        filter.FailAt(FilterCallKind::TextOut, 3, FileError("disk full"));
         EXPECT_THROW(reports.Export(2, filter), FileError);
     }
     EXPECT_EQ(ReadFile(file), "old");

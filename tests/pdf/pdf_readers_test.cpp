@@ -12,23 +12,13 @@
 #include "platform/CodePages.h"
 #include "report_run/ReportRun.h"
 #include "tests/pdf/PdfFixture.h"
+#include "tests/support/RecordingFilter.h"
 
 namespace tracinor {
 namespace {
 
 using namespace testing_pdf;
-
-// The document filter, keeping every text line the run sends it.
-class RecordingPdfFilter : public TRpPDFDocumentFilter {
-public:
-    using TRpPDFDocumentFilter::TRpPDFDocumentFilter;
-    std::vector<std::string> texts;
-    void TextOut(double x, double y, const TRpFont& font, TColor back, TAlignment alignment,
-                 const std::string& text) override {
-        texts.push_back(text);
-        TRpPDFDocumentFilter::TextOut(x, y, font, back, alignment, text);
-    }
-};
+using test_support::RecordingFilter;
 
 std::string Collapsed(const std::string& text) {
     std::string out;
@@ -56,10 +46,11 @@ protected:
         texts_ = new std::vector<std::vector<std::string>>(5);
         for (int page = 1; page <= 4; ++page) {
             TTableReports reports;
-            RecordingPdfFilter filter(File(page).string());
+            // The document filter, keeping every text line the run sends it.
+            RecordingFilter<TRpPDFDocumentFilter> filter(File(page).string());
             filter.SetCreationDate(FixedDate());
             reports.Export(page, filter);
-            (*texts_)[page] = filter.texts;
+            (*texts_)[page] = filter.Texts();
         }
     }
     static void TearDownTestSuite() {

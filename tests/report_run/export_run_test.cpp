@@ -4,50 +4,52 @@
 #include <stdexcept>
 
 #include "report_run/ReportRun.h"
+#include "tests/support/FailingFilter.h"
+#include "tests/support/RecordingFilter.h"
 
 namespace tracinor {
 namespace {
 
-// Records every call as a short line: "Start", "TextOut 123 text", "BandOut detail 568", ...
-class Recorder : public TRpExportFilter {
-public:
-    Recorder() : TRpExportFilter("") {}
-    bool streaming = false;
-    std::string failOn; // a call name that raises
+using test_support::CallName;
+using test_support::FailingFilter;
+using test_support::FilterCall;
+using test_support::FilterCallKind;
+using test_support::RecordingFilter;
+
+// Records every call, and fails at the call a test chooses.
+using Recorder = RecordingFilter<FailingFilter<>>;
+
+// A call as a short line: "Start 2100 2970 Arial", "TextOut 123 text", "BandOut detail 568", ...
+std::string Short(const FilterCall& call) {
+    const std::string name = CallName(call.Kind);
+    switch (call.Kind) {
+    case FilterCallKind::Start:
+        return name + " " + std::to_string(call.PaperWidth) + " " +
+               std::to_string(call.PaperHeight) + " " + call.Font.Name;
+    case FilterCallKind::TextOut:
+        return name + " " + std::to_string(std::lround(call.Y)) + " " + call.Text;
+    case FilterCallKind::GraphicOut:
+        return name + " " + call.Name;
+    case FilterCallKind::BandOut:
+        return name + " " + call.Name + " " + std::to_string(std::lround(call.Y));
+    default:
+        return name;
+    }
+}
+
+// Every call of the run as a short line.
+std::vector<std::string> Calls(const Recorder& filter) {
     std::vector<std::string> calls;
+    for (const FilterCall& call : filter.calls)
+        calls.push_back(Short(call));
+    return calls;
+}
 
-    bool GetStreaming() const override { return streaming; }
-    void Start(int w, int h, const TRpFont& font) override {
-        Record("Start " + std::to_string(w) + " " + std::to_string(h) + " " + font.Name);
-        TRpExportFilter::Start(w, h, font);
-    }
-    void EndPage() override { Record("EndPage"); }
-    void NewPage() override { Record("NewPage"); }
-    void Finish() override {
-        Record("Finish");
-        TRpExportFilter::Finish();
-    }
-    void TextOut(double, double y, const TRpFont&, TColor, TAlignment,
-                 const std::string& text) override {
-        Record("TextOut " + std::to_string(std::lround(y)) + " " + text);
-    }
-    void GraphicOut(double, double, const TRpControl& control) override {
-        Record("GraphicOut " + control.Name);
-    }
-    void BandOut(double, double y, double, const TRpCustomBand& band) override {
-        Record("BandOut " + band.Name + " " + std::to_string(std::lround(y)));
-    }
-    int Count(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(
-            calls.begin(), calls.end(), [&](const auto& c) { return c.rfind(prefix, 0) == 0; }));
-    }
-
-private:
-    void Record(const std::string& call) {
-        calls.push_back(call);
-        if (!failOn.empty() && call.rfind(failOn, 0) == 0) throw std::runtime_error("disk full");
-    }
-};
+// The calls whose short line begins with `prefix`.
+int Count(const std::vector<std::string>& calls, const std::string& prefix) {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                          [&](const auto& c) { return c.rfind(prefix, 0) == 0; }));
+}
 
 // A small report: title, detail and footer bands with one label each; `rows` detail rows.
 class SmallReport : public TCustomReport {
@@ -87,13 +89,14 @@ TEST(ExportRun, OnePageRunFramesItsItemsWithALeadingEndPage) {
     SmallReport report(3);
     Recorder filter;
     report.ExportToFilter(filter);
-    EXPECT_EQ(Frame(filter.calls),
+    const std::vector<std::string> calls = Calls(filter);
+    EXPECT_EQ(Frame(calls),
               (std::vector<std::string>{"Start", "EndPage", "NewPage", "EndPage", "Finish"}));
-    EXPECT_EQ(filter.calls[0], "Start 2100 2970 Arial");
-    EXPECT_EQ(filter.calls[1], "EndPage") << "no item before the first EndPage";
-    EXPECT_EQ(filter.Count("BandOut detail"), 3);
+    EXPECT_EQ(calls[0], "Start 2100 2970 Arial");
+    EXPECT_EQ(calls[1], "EndPage") << "no item before the first EndPage";
+    EXPECT_EQ(Count(calls, "BandOut detail"), 3);
     // The footer prints at the page bottom: 2970 - 100 - 190.5 rounds (half to even) to 2680.
-    EXPECT_EQ(filter.calls[filter.calls.size() - 3], "BandOut footer 2680");
+    EXPECT_EQ(calls[calls.size() - 3], "BandOut footer 2680");
     EXPECT_FALSE(filter.Active());
 }
 
@@ -101,19 +104,19 @@ TEST(ExportRun, PagesBreakWhereTheBandsNoLongerFit) {
     SmallReport report(40);
     Recorder filter;
     report.ExportToFilter(filter);
-    EXPECT_EQ(filter.Count("NewPage"), 2);
-    EXPECT_EQ(filter.Count("EndPage"), 3);
+    const std::vector<std::string> calls = Calls(filter);
+    EXPECT_EQ(Count(calls, "NewPage"), 2);
+    EXPECT_EQ(Count(calls, "EndPage"), 3);
     // Page 1: the title band (304) then details from 404 every 66 while they fit above 2680.
-    auto secondPage =
-        std::find(filter.calls.begin() + 3, filter.calls.end(), std::string("NewPage"));
-    ASSERT_NE(secondPage, filter.calls.end());
+    auto secondPage = std::find(calls.begin() + 3, calls.end(), std::string("NewPage"));
+    ASSERT_NE(secondPage, calls.end());
     int firstPageDetails =
-        static_cast<int>(std::count_if(filter.calls.begin(), secondPage, [](const auto& c) {
+        static_cast<int>(std::count_if(calls.begin(), secondPage, [](const auto& c) {
             return c.rfind("BandOut detail", 0) == 0;
         }));
     EXPECT_EQ(firstPageDetails, 34); // 404 + 33 * 66 = 2582 is the last that fits
-    EXPECT_NE(std::find(secondPage, filter.calls.end(), "BandOut detail 100"), filter.calls.end());
-    EXPECT_EQ(filter.Count("BandOut footer 2680"), 2);
+    EXPECT_NE(std::find(secondPage, calls.end(), "BandOut detail 100"), calls.end());
+    EXPECT_EQ(Count(calls, "BandOut footer 2680"), 2);
 }
 
 TEST(ExportRun, LastPageFooterOptionDecidesTheFooterOfTheLastPageOnly) {
@@ -121,8 +124,9 @@ TEST(ExportRun, LastPageFooterOptionDecidesTheFooterOfTheLastPageOnly) {
     report.LastPageFooter = false;
     Recorder filter;
     report.ExportToFilter(filter);
-    EXPECT_EQ(filter.Count("BandOut footer"), 1) << "page 1 keeps its footer";
-    EXPECT_EQ(filter.calls[filter.calls.size() - 3].rfind("BandOut detail", 0), 0u);
+    const std::vector<std::string> calls = Calls(filter);
+    EXPECT_EQ(Count(calls, "BandOut footer"), 1) << "page 1 keeps its footer";
+    EXPECT_EQ(calls[calls.size() - 3].rfind("BandOut detail", 0), 0u);
 }
 
 TEST(ExportRun, StreamingFilterGetsOnePageWithTheFooterAfterTheLastRow) {
@@ -130,16 +134,17 @@ TEST(ExportRun, StreamingFilterGetsOnePageWithTheFooterAfterTheLastRow) {
     Recorder filter;
     filter.streaming = true;
     report.ExportToFilter(filter);
-    EXPECT_EQ(filter.Count("NewPage"), 1);
-    EXPECT_EQ(filter.Count("BandOut detail"), 60);
+    const std::vector<std::string> calls = Calls(filter);
+    EXPECT_EQ(Count(calls, "NewPage"), 1);
+    EXPECT_EQ(Count(calls, "BandOut detail"), 60);
     // The last detail band starts at 404 + 59 * 66 = 4298; the footer follows it, last.
     std::vector<std::string> bands;
-    for (const auto& c : filter.calls)
+    for (const auto& c : calls)
         if (c.rfind("BandOut", 0) == 0) bands.push_back(c);
     ASSERT_GE(bands.size(), 2u);
     EXPECT_EQ(bands[bands.size() - 2], "BandOut detail 4298");
     EXPECT_EQ(bands.back(), "BandOut footer 4364");
-    EXPECT_EQ(filter.calls[filter.calls.size() - 2], "EndPage");
+    EXPECT_EQ(calls[calls.size() - 2], "EndPage");
 }
 
 TEST(ExportRun, ActiveFilterGetsNoSecondStart) {
@@ -148,8 +153,9 @@ TEST(ExportRun, ActiveFilterGetsNoSecondStart) {
     filter.TRpExportFilter::Start(0, 0, TRpFont{});
     ASSERT_TRUE(filter.Active());
     report.ExportToFilter(filter);
-    EXPECT_EQ(filter.Count("Start"), 0);
-    EXPECT_EQ(filter.calls.front(), "EndPage");
+    const std::vector<std::string> calls = Calls(filter);
+    EXPECT_EQ(Count(calls, "Start"), 0);
+    EXPECT_EQ(calls.front(), "EndPage");
 }
 
 TEST(ExportRun, OnlyTheLinesThatFitAreSent) {
@@ -161,8 +167,9 @@ TEST(ExportRun, OnlyTheLinesThatFitAreSent) {
     };
     Recorder filter;
     report.ExportToFilter(filter);
-    EXPECT_EQ(filter.Count("TextOut 409 premier"), 1);
-    EXPECT_EQ(filter.Count("TextOut") - 3, 0) << "heading, premier, credit: the second is dropped";
+    const std::vector<std::string> calls = Calls(filter);
+    EXPECT_EQ(Count(calls, "TextOut 409 premier"), 1);
+    EXPECT_EQ(Count(calls, "TextOut") - 3, 0) << "heading, premier, credit: the second is dropped";
 }
 
 void ExpectRestored(const TCustomReport& report, const TRpPrinter* own) {
@@ -174,28 +181,30 @@ void ExpectRestored(const TCustomReport& report, const TRpPrinter* own) {
 }
 
 TEST(ExportRun, AnErrorEndsTheRunAndRestoresTheReport) {
-    for (const char* failing : {"Start", "TextOut", "EndPage", "Finish"}) {
-        SCOPED_TRACE(failing);
+    for (const FilterCallKind failing : {FilterCallKind::Start, FilterCallKind::TextOut,
+                                         FilterCallKind::EndPage, FilterCallKind::Finish}) {
+        SCOPED_TRACE(CallName(failing));
         SmallReport report(3);
         const TRpPrinter* own = report.Printer();
         Recorder filter;
-        filter.failOn = failing;
+        filter.FailAt(failing, 1, std::runtime_error("disk full"));
         EXPECT_THROW(report.ExportToFilter(filter), std::runtime_error);
-        EXPECT_EQ(filter.calls.back().rfind(failing, 0), 0u) << "no call after the error";
+        EXPECT_EQ(Calls(filter).back().rfind(CallName(failing), 0), 0u)
+            << "no call after the error";
         ExpectRestored(report, own);
 
         // The next run works normally.
         report.Rewind();
         Recorder next;
         report.ExportToFilter(next);
-        EXPECT_EQ(next.Count("BandOut detail"), 3);
+        EXPECT_EQ(Count(Calls(next), "BandOut detail"), 3);
         ExpectRestored(report, own);
     }
 }
 
 TEST(ExportRun, RunSeesNativeUnitsAndTheRunPrinter) {
     SmallReport report(1);
-    struct Probe : Recorder {
+    struct Probe : RecordingFilter<> {
         void NewPage() override {
             units = Owner()->Units();
             length = Owner()->PageLength();

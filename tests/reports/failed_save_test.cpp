@@ -51,18 +51,13 @@ TEST_F(FailedSave, AFailedSaveKeepsTheFileItWouldHaveReplaced) {
 
 // A write error raised while a frame's side is drawn ends the run with its own reason.
 TEST_F(FailedSave, AWriteErrorOfAFrameSideIsTheErrorReported) {
-    class FrameFailing : public LineFilter {
-    public:
-        using LineFilter::LineFilter;
-        void GraphicOut(double, double, const TRpControl& control) override {
-            const auto* shape = dynamic_cast<const TRpShape*>(&control);
-            if (shape && shape->Shape == rpsVertLine)
-                throw FileError("Cannot write file \"x\". No space left on device");
-        }
-    };
+    using test_support::FilterCall;
     std::ofstream(target, std::ios::binary) << "kept";
     {
-        FrameFailing failing(target);
+        LineFilter failing(target);
+        failing.FailWhen(
+            [](const FilterCall& call) { return call.Shape && call.Shape->Shape == rpsVertLine; },
+            FileError("Cannot write file \"x\". No space left on device"));
         try {
             reports.Export(2, failing);
             ADD_FAILURE() << "the save succeeded";

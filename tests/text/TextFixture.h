@@ -20,44 +20,27 @@
 #include "export/text/TextFilters.h"
 #include "platform/Errors.h"
 #include "tests/support/Programs.h"
+#include "tests/support/RecordingFilter.h"
 #include "tests/support/TestFiles.h"
 
 namespace tracinor::testing_text {
 
 namespace fs = std::filesystem;
 using test_support::CrLfLines;
+using test_support::FilterCall;
+using test_support::FilterCallKind;
 using test_support::HaveProgram;
 using test_support::ReadFile;
+using test_support::RecordingFilter;
 using test_support::RunProgram;
 using test_support::TempFolder;
 
-// One TextOut of a run, as the filter received it.
-struct TextItem {
-    double X, Y;
-    TAlignment Alignment;
-    TRpFont Font;
-    std::string Text;
-    int Page; // from 1
-};
-
-// Records the text items of a run, page by page.
-class RecordingFilter : public TRpExportFilter {
-public:
-    RecordingFilter() : TRpExportFilter("") {}
-    void NewPage() override { ++pages; }
-    void TextOut(double x, double y, const TRpFont& font, TColor, TAlignment alignment,
-                 const std::string& text) override {
-        items.push_back({x, y, alignment, font, text, pages});
-    }
-    int pages = 0;
-    std::vector<TextItem> items;
-};
-
-inline std::vector<TextItem> RecordTable(int page) {
+// The text lines of a run of a table, each as the filter received it, page by page.
+inline std::vector<FilterCall> RecordTable(int page) {
     TTableReports reports;
-    RecordingFilter recorder;
+    RecordingFilter<> recorder;
     reports.Export(page, recorder);
-    return recorder.items;
+    return recorder.Calls(FilterCallKind::TextOut);
 }
 
 // Saves a table through a filter of the given class into `path`; returns the file's bytes.

@@ -14,7 +14,7 @@ constexpr double kCell = 10 * 254.0 / 72.0; // the report font's em, tenths of a
 
 // The first character (counted from 1) of a text as the filter places it, when nothing is in
 // its way: right-aligned texts end before their anchor, centred ones are centred on it.
-long StartCell(const TextItem& item) {
+long StartCell(const FilterCall& item) {
     double col = item.X / kCell * 1.7;
     const double length = static_cast<double>(item.Text.size());
     if (item.Alignment == taRightJustify) col -= length;
@@ -28,7 +28,7 @@ TEST(TextFilter, IntervalsTableByteForByte) {
     TempFolder folder;
     const std::string txt = SaveTable<TRpAsciiExportFilter>(2, folder / "t.txt");
     std::map<long, std::string> rows;
-    for (const TextItem& item : RecordTable(2)) {
+    for (const FilterCall& item : RecordTable(2)) {
         std::string& row = rows[Round(item.Y / kCell)];
         size_t begin = StartCell(item) - 1;
         // A text that would reach into the one before it starts one blank after it.
@@ -64,7 +64,7 @@ TEST(TextFilter, EveryTableWholeTextsNoBlankLineRowsAsComputed) {
         size_t line = 0, at = 0;
         int lastPage = 1;
         long lastRow = -1;
-        for (const TextItem& item : RecordTable(page)) {
+        for (const FilterCall& item : RecordTable(page)) {
             const long row = Round(item.Y / kCell);
             if (item.Page != lastPage || row != lastRow) {
                 if (lastRow >= 0) ++line;

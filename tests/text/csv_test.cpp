@@ -106,7 +106,7 @@ TEST(CsvFilter, PythonCsvReadsEveryCellBack) {
             }
         }
         std::vector<std::string> expected;
-        for (const TextItem& item : RecordTable(page)) // page by page, in line order
+        for (const FilterCall& item : RecordTable(page)) // page by page, in line order
             if (!item.Text.empty()) expected.push_back(item.Text);
         // The run sends lines in print order, which is the CSV's line order except that each
         // line's cells come by column; compare as sorted multisets and check the table too.

@@ -1,6 +1,6 @@
 // What every export filter class answers about itself, and the template component that keeps
-// the class in the filter list while it exists: one case per class, in the program that links
-// every filter.
+// the class in the filter list while it exists: one case per class, among the tests of the
+// catalogue, which brings every filter class together.
 #include <gtest/gtest.h>
 
 #include <functional>
