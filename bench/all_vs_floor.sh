@@ -5,8 +5,9 @@
 # file beside its target, synced and renamed, and does nothing else. Both run RUNS times
 # (default 31), one after the other in turn, into folders of their own on the same file system;
 # the wall time of each run is taken with date +%s%N. Prints the medians and the median of the
-# ratios of the pairs. EXPORT is another tracinor-export to measure (an older build, say)
-# against the floor built in BUILD.
+# ratios of the pairs. BUILD is a build with the benchmarks, the bench preset's: build-bench
+# (`bench/all_vs_floor.sh build-bench 41`). EXPORT is another tracinor-export to measure (an
+# older build, say) against the floor built in BUILD.
 set -euo pipefail
 build=$(readlink -f "$1")
 runs=${2:-31}

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds Tracinor and starts it.
+# Builds Tracinor (the release preset, into build-release) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh run
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRACINOR_BUILD_TESTS=OFF -DTRACINOR_BUILD_BENCH=OFF
-cmake --build build
-if [ -x build/app/tracinor ]; then
-  exec build/app/tracinor "$@"
+cmake --preset release
+cmake --build --preset release
+if [ -x build-release/app/tracinor ]; then
+  exec build-release/app/tracinor "$@"
 fi
-exec build/cli/tracinor-export --list
+exec build-release/cli/tracinor-export --list

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds Tracinor optimised (every warning is an error there too), then with the address and
-# undefined-behaviour sanitizers, and runs every test of the sanitizer build; then runs each fuzz
-# target for a few seconds.
+# Builds Tracinor optimised (the release preset, which the package tests read), then the bench
+# preset (optimised, with the tests and benchmarks: every program must compile optimised with
+# every warning an error too), then the tests preset (address and undefined-behaviour
+# sanitizers), and runs every test of the sanitizer build; then runs each fuzz target for a few
+# seconds. CTEST_PARALLEL_LEVEL, when set, is the number of tests run at once (all the cores
+# otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh test
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-release
-cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRACINOR_SANITIZE=ON -DTRACINOR_BUILD_BENCH=OFF \
-  -DTRACINOR_PACKAGE_BUILD="$PWD/build-release"
-cmake --build build-tests
+for preset in release bench tests; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+done
 ./scripts/print-queue.sh
-ctest --test-dir build-tests --output-on-failure -j "$(nproc)"
+ctest --preset tests -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 ./scripts/fuzz.sh
