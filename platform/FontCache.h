@@ -4,10 +4,10 @@
 // pixel advances and cell height.
 //
 // Threading: the cache, fontconfig and FreeType serve one caller at a time, behind gFontsMutex.
-// FontCache and everything reached through it (its faces, FreeType's library and faces) is used
-// with that lock held, on any thread; SizeOf takes the lock itself. A Face and a SizeMetrics,
-// once made, never change nor move until the process ends: their values may be read without the
-// lock.
+// FontCache and everything reached through it (its faces with their sizes, FreeType's library
+// and faces) is used with that lock held, on any thread; SizeOf takes the lock itself. A
+// SizeMetrics, once made, never changes nor moves until the process ends, so what SizeOf gives
+// is read without the lock.
 #include "platform/Rounding.h"
 
 #include <ft2build.h>

@@ -41,7 +41,7 @@ std::optional<std::vector<FontFamily>>& Families() {
 // and its OS/2 class says nothing), otherwise from its OS/2 table. TrueType, OpenType and
 // Type 1 files are read at their tables only; any other face is opened with FreeType.
 // Called with gFontsMutex held.
-int LockedFileFamilyClass(const std::string& file, int index) {
+int LockedFileFamilyClass(FontCache& cache, const std::string& file, int index) {
     auto& classByFile = ClassByFile();
     auto key = std::make_pair(file, index);
     auto it = classByFile.find(key);
@@ -49,7 +49,7 @@ int LockedFileFamilyClass(const std::string& file, int index) {
     std::optional<int> cls = FileClassFromTables(file, index);
     if (!cls) {
         cls = 0;
-        FT_Library lib = FontCache::Get().Library();
+        FT_Library lib = cache.Library();
         FT_Face ft = nullptr;
         if (lib && !file.empty() && FT_New_Face(lib, file.c_str(), index, &ft) == 0) {
             auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
@@ -66,9 +66,10 @@ int LockedFileFamilyClass(const std::string& file, int index) {
 
 // Class of a matched font pattern: monospace from its spacing, otherwise from the OS/2
 // table of its file.
-int MatchFamilyClass(FcPattern* match) {
+int MatchFamilyClass(FontCache& cache, FcPattern* match) {
     if (IsMonoSpacing(PatternInt(match, FC_SPACING, FC_PROPORTIONAL))) return 3;
-    return LockedFileFamilyClass(PatternString(match, FC_FILE), PatternInt(match, FC_INDEX, 0));
+    return LockedFileFamilyClass(cache, PatternString(match, FC_FILE),
+                                 PatternInt(match, FC_INDEX, 0));
 }
 
 // The families, from the configuration's own font sets (the ones a match looks through),
@@ -77,7 +78,7 @@ int MatchFamilyClass(FcPattern* match) {
 // matches; that face is one of the family's own, so the match looks at those alone, with
 // the query substituted once for all families (the family name is all that differs).
 // Called with gFontsMutex held.
-std::vector<FontFamily> ListFamilies() {
+std::vector<FontFamily> ListFamilies(FontCache& cache) {
     struct Entry {
         std::string name; // Windows-1252
         std::string utf8;
@@ -131,7 +132,7 @@ std::vector<FontFamily> ListFamilies() {
             }
             FcResult result = FcResultNoMatch;
             FcPatternHolder match(FcFontSetMatch(config, &own.s, 1, query.p, &result));
-            f.familyClass = match.p ? MatchFamilyClass(match.p) : 0;
+            f.familyClass = match.p ? MatchFamilyClass(cache, match.p) : 0;
         }
         families.push_back(std::move(f));
     }
@@ -160,13 +161,13 @@ std::vector<FontFamily> ListFamilies() {
 const std::vector<FontFamily>& InstalledFamilies() {
     std::lock_guard<std::mutex> lock(gFontsMutex);
     std::optional<std::vector<FontFamily>>& families = Families();
-    if (!families) families = ListFamilies();
+    if (!families) families = ListFamilies(FontCache::Get());
     return *families;
 }
 
 int FileFamilyClass(const std::string& file, int index) {
     std::lock_guard<std::mutex> lock(gFontsMutex);
-    return LockedFileFamilyClass(file, index);
+    return LockedFileFamilyClass(FontCache::Get(), file, index);
 }
 
 } // namespace fonts
