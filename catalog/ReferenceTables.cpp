@@ -113,7 +113,8 @@ const std::string& ReferenceTable::Cell(int column, int row) const {
     if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
         throw Error("Cell (" + std::to_string(column) + ", " + std::to_string(row) +
                     ") is outside the table");
-    return cells_[static_cast<size_t>(row) * columns_ + column];
+    return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) +
+                  static_cast<size_t>(column)];
 }
 
 const ReferenceTable& Table(int number) {

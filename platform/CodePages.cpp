@@ -94,7 +94,7 @@ const ByteTable& SingleByteTable(int codePage) {
     Converter converter(codePage);
     ByteTable table;
     std::u32string one;
-    for (int byte = 0; byte < 256; ++byte) {
+    for (size_t byte = 0; byte < 256; ++byte) {
         const std::string text(1, static_cast<char>(byte));
         table[byte] =
             converter.Convert(text, one) && one.size() == 1 ? one[0] : static_cast<char32_t>(byte);
@@ -142,7 +142,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 long NextUtf8(const std::string& text, size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i++]);
     if (lead < 0x80) return lead;
-    int length = 0;
+    size_t length = 0;
     char32_t c = 0;
     if ((lead & 0xE0) == 0xC0) {
         length = 1;
@@ -157,7 +157,7 @@ long NextUtf8(const std::string& text, size_t& i) {
         return -1;
     }
     if (i + length > text.size()) return -1;
-    for (int k = 0; k < length; ++k) {
+    for (size_t k = 0; k < length; ++k) {
         const auto next = static_cast<unsigned char>(text[i + k]);
         if ((next & 0xC0) != 0x80) return -1;
         c = c << 6 | (next & 0x3F);

@@ -15,7 +15,8 @@
 namespace tracinor {
 
 Bitmap::Bitmap(int w, int h, uint8_t r, uint8_t g, uint8_t b)
-    : width(w), height(h), rgb(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0) * 3) {
+    : width(w), height(h),
+      rgb(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 3) {
     for (size_t i = 0; i < rgb.size(); i += 3) {
         rgb[i] = r;
         rgb[i + 1] = g;
@@ -73,10 +74,11 @@ bool DecodeInto(const std::vector<uint8_t>& data, Bitmap& out, JpegErrorManager&
     jpeg_start_decompress(&info);
     out.width = static_cast<int>(info.output_width);
     out.height = static_cast<int>(info.output_height);
-    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+    out.rgb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3);
     scratch.resize(cmyk ? static_cast<size_t>(out.width) * 4 : 0);
     while (info.output_scanline < info.output_height) {
-        uint8_t* rgb = out.rgb.data() + static_cast<size_t>(info.output_scanline) * out.width * 3;
+        uint8_t* rgb = out.rgb.data() + static_cast<size_t>(info.output_scanline) *
+                                            static_cast<size_t>(out.width) * 3;
         JSAMPROW row = cmyk ? scratch.data() : rgb;
         jpeg_read_scanlines(&info, &row, 1);
         if (!cmyk) continue;
@@ -134,8 +136,9 @@ bool EncodeInto(const Bitmap& bitmap, int quality, EncodeBuffer& buffer,
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         // libjpeg takes non-const rows but does not write through them.
-        JSAMPROW row = const_cast<uint8_t*>(bitmap.rgb.data()) +
-                       static_cast<size_t>(info.next_scanline) * bitmap.width * 3;
+        JSAMPROW row =
+            const_cast<uint8_t*>(bitmap.rgb.data()) +
+            static_cast<size_t>(info.next_scanline) * static_cast<size_t>(bitmap.width) * 3;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -151,7 +154,8 @@ Bitmap DecodeJpeg(const std::vector<uint8_t>& data) {
 
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
-        bitmap.rgb.size() != static_cast<size_t>(bitmap.width) * bitmap.height * 3)
+        bitmap.rgb.size() !=
+            static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 3)
         throw PictureError("Cannot encode an empty or malformed bitmap as JPEG");
     EncodeBuffer buffer;
     JpegErrorManager manager;

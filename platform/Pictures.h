@@ -17,9 +17,12 @@ struct Bitmap {
 
     Bitmap() = default;
     Bitmap(int w, int h, uint8_t r = 255, uint8_t g = 255, uint8_t b = 255);
-    uint8_t* Pixel(int x, int y) { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
-    const uint8_t* Pixel(int x, int y) const {
-        return rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+    uint8_t* Pixel(int x, int y) { return rgb.data() + Offset(x, y); }
+    const uint8_t* Pixel(int x, int y) const { return rgb.data() + Offset(x, y); }
+
+private:
+    size_t Offset(int x, int y) const {
+        return (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     }
 };
 

@@ -153,7 +153,7 @@ RegionalSettings RegionalSettings::FromLocaleName(const std::string& name) {
     return settings;
 }
 
-const RegionalSettings& RegionalSettings::Current() {
+RegionalSettings RegionalSettings::Current() {
     std::lock_guard<std::mutex> lock(gCurrentMutex);
     std::optional<RegionalSettings>& current = CurrentStorage();
     if (!current) current = FromEnvironment();

@@ -22,8 +22,10 @@ struct RegionalSettings {
     // locale that cannot be loaded give Default().
     static RegionalSettings FromLocaleName(const std::string& name);
 
-    // The settings in force: FromEnvironment() until SetCurrent is called.
-    static const RegionalSettings& Current();
+    // The settings in force: FromEnvironment() until SetCurrent is called. Both may be called
+    // on any thread: Current gives a copy taken under the settings' lock, which SetCurrent
+    // takes to replace them, so a reader never sees settings being replaced.
+    static RegionalSettings Current();
     static void SetCurrent(const RegionalSettings& settings);
 
     std::string FormatShortDate(const std::tm& when) const;

@@ -41,7 +41,15 @@ struct Coverage {
     int width = 0;
     int height = 0;
     std::vector<float> values;
-    Coverage(int w, int h) : width(w), height(h), values(static_cast<size_t>(w) * h, 0.0f) {}
+    Coverage(int w, int h)
+        : width(w), height(h), values(static_cast<size_t>(w) * static_cast<size_t>(h), 0.0f) {}
+
+    // The value of pixel (x, y), which lies in the layer.
+    float& At(int x, int y) { return values[Index(x, y)]; }
+    float At(int x, int y) const { return values[Index(x, y)]; }
+    size_t Index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    }
 
     // Adds an 8-bit FreeType bitmap whose top-left pixel lands on (left, top).
     void Add(const FT_Bitmap& bitmap, int left, int top) {
@@ -52,7 +60,7 @@ struct Coverage {
             for (unsigned col = 0; col < bitmap.width; ++col) {
                 const int x = left + static_cast<int>(col);
                 if (x < 0 || x >= width) continue;
-                float& value = values[static_cast<size_t>(y) * width + x];
+                float& value = At(x, y);
                 value = std::min(1.0f, value + src[col] / 255.0f);
             }
         }
@@ -62,7 +70,7 @@ struct Coverage {
 void Paint(Bitmap& picture, const Coverage& layer, Rgb colour) {
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
-            const float a = layer.values[static_cast<size_t>(y) * layer.width + x];
+            const float a = layer.At(x, y);
             if (a <= 0.0f) continue;
             uint8_t* p = picture.Pixel(x, y);
             const uint8_t target[3] = {colour.r, colour.g, colour.b};
@@ -138,8 +146,8 @@ void DrawOutlinedText(Bitmap& picture, const Face& face, const std::string& text
     }
 
     // Origin so that the ink box sits in the middle of the picture.
-    const double originX = picture.width / 2.0 - (ink.xMin + ink.xMax) / 128.0;
-    const double baseline = picture.height / 2.0 + (ink.yMin + ink.yMax) / 128.0;
+    const double originX = picture.width / 2.0 - static_cast<double>(ink.xMin + ink.xMax) / 128.0;
+    const double baseline = picture.height / 2.0 + static_cast<double>(ink.yMin + ink.yMax) / 128.0;
 
     FT_Stroker stroker = nullptr;
     FT_Stroker_New(face.Library(), &stroker);
@@ -150,7 +158,7 @@ void DrawOutlinedText(Bitmap& picture, const Face& face, const std::string& text
     Coverage edge(picture.width, picture.height);
     for (const Placed& placed : glyphs) {
         FT_Load_Glyph(ft, placed.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
-        const double x = originX + placed.x / 64.0;
+        const double x = originX + static_cast<double>(placed.x) / 64.0;
         const int whole = static_cast<int>(std::floor(x));
         FT_Vector offset{static_cast<FT_Pos>(std::lround((x - whole) * 64)), 0};
         const int baseRow = static_cast<int>(std::floor(baseline));
@@ -233,8 +241,7 @@ Coverage RoundedRect(int width, int height, double left, double top, double righ
                     if (rounded && std::hypot(px - cx, py - cy) > radius) continue;
                     ++inside;
                 }
-            layer.values[static_cast<size_t>(y) * width + x] =
-                static_cast<float>(inside) / (samples * samples);
+            layer.At(x, y) = static_cast<float>(inside) / (samples * samples);
         }
     return layer;
 }
@@ -263,7 +270,7 @@ void AddPolyline(Coverage& layer, const std::vector<Point>& points, double width
                 t = std::clamp(t, 0.0, 1.0);
                 const double d = std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
                 const float c = static_cast<float>(std::clamp(half + 0.5 - d, 0.0, 1.0));
-                float& value = layer.values[static_cast<size_t>(y) * layer.width + x];
+                float& value = layer.At(x, y);
                 value = std::max(value, c);
             }
     }
@@ -281,7 +288,7 @@ void DrawText(Bitmap& picture, const Face& face, const std::string& text, int pi
             throw tracinor::FontError(std::string("Cannot load the glyph of ") + c);
         layer.Add(ft->glyph->bitmap, static_cast<int>(std::lround(pen)) + ft->glyph->bitmap_left,
                   static_cast<int>(std::lround(baseline)) - ft->glyph->bitmap_top);
-        pen += ft->glyph->advance.x / 64.0;
+        pen += static_cast<double>(ft->glyph->advance.x) / 64.0;
     }
     Paint(picture, layer, colour);
 }
@@ -293,7 +300,7 @@ double TextWidth(const Face& face, const std::string& text, int pixelSize) {
     double pen = 0;
     for (char c : text) {
         FT_Load_Char(ft, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
-        pen += ft->glyph->advance.x / 64.0;
+        pen += static_cast<double>(ft->glyph->advance.x) / 64.0;
     }
     return pen;
 }
@@ -480,7 +487,7 @@ std::vector<uint8_t> EncodePng(const Bitmap& picture, const Coverage* opacity = 
         }
         for (int x = 0; x < picture.width; ++x) {
             raw.insert(raw.end(), row + x * 3, row + x * 3 + 3);
-            const float a = opacity->values[static_cast<size_t>(y) * opacity->width + x];
+            const float a = opacity->At(x, y);
             raw.push_back(static_cast<uint8_t>(std::lround(a * 255)));
         }
     }

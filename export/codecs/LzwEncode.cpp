@@ -73,9 +73,9 @@ private:
 // which matters for text and picture rows. slot[entry] remembers where the entry was linked, so
 // a reset unlinks exactly the entries created since the previous one.
 //
-// The table takes 2 MiB: each thread keeps one, allocated as zero pages on its first use (the
-// system then provides only the pages an input touches), and every encoding leaves it empty
-// again, whatever ends it.
+// The table takes 2 MiB: each thread keeps one, mapped at its first use with every page made
+// present and zero-filled at once (however little of it an input reaches), and every encoding
+// leaves it empty again, whatever ends it.
 class ChildTable {
 public:
     ChildTable() {

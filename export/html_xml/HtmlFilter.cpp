@@ -372,9 +372,10 @@ void TRpGHTMLDocumentFilter::WritePageFiles() {
     const int count = static_cast<int>(pages.size());
     std::vector<std::unique_ptr<OutputFile>> files;
     for (int number = 1; number <= count; ++number) {
-        std::string content = Head(PageFileName(number)) + pages[number - 1].body;
+        const PendingPage& page = pages[static_cast<size_t>(number - 1)];
+        std::string content = Head(PageFileName(number)) + page.body;
         if (HtmlSettings().PageLinks)
-            content += NavigationBlock(number, count, pages[number - 1].lowestTextPosition);
+            content += NavigationBlock(number, count, page.lowestTextPosition);
         content += kLineEnd;
         content += "</body>\r\n</html>\r\n";
         if (FileName().empty()) {

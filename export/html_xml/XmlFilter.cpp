@@ -229,7 +229,7 @@ std::string TRpXDocumentFilter::Real(double value, int decimals, int width,
     const size_t point = text.find('.');
     if (point != std::string::npos) text.replace(point, 1, Regional.decimalSeparator);
     if (static_cast<int>(text.size()) < width) {
-        const std::string pad(width - text.size(), ' ');
+        const std::string pad(static_cast<size_t>(width) - text.size(), ' ');
         text = leftAligned ? text + pad : pad + text;
     }
     return text;

@@ -136,7 +136,7 @@ std::string EncodingText(int codePage, int firstChar) {
     text += std::to_string(firstChar + 2);
     text += ' ';
     for (int code = 2; code < 256; ++code) {
-        char32_t u = unicode[code - 1];
+        char32_t u = unicode[static_cast<size_t>(code - 1)];
         std::string_view name = GlyphNameOf(u);
         text += '/';
         if (name.empty())

@@ -28,11 +28,11 @@ long PdfObjectWriter::NewObject() {
 void PdfObjectWriter::Begin(long number) {
     if (number < 1 || number > static_cast<long>(offsets_.size()))
         throw Error("PDF object " + std::to_string(number) + " was not numbered");
-    if (offsets_[number - 1] != kNotWritten)
+    if (offsets_[static_cast<size_t>(number - 1)] != kNotWritten)
         throw Error("PDF object " + std::to_string(number) + " is written twice");
     if (inObject_)
         throw Error("PDF object " + std::to_string(number) + " begins inside another object");
-    offsets_[number - 1] = out_.Size();
+    offsets_[static_cast<size_t>(number - 1)] = out_.Size();
     inObject_ = true;
     out_.WriteLine(std::to_string(number) + " 0 obj");
 }
@@ -84,9 +84,9 @@ void PdfObjectWriter::Finish(long root, long info) {
 
 uint64_t PdfObjectWriter::Offset(long number) const {
     if (number < 1 || number > static_cast<long>(offsets_.size()) ||
-        offsets_[number - 1] == kNotWritten)
+        offsets_[static_cast<size_t>(number - 1)] == kNotWritten)
         throw Error("PDF object " + std::to_string(number) + " is not written");
-    return offsets_[number - 1];
+    return offsets_[static_cast<size_t>(number - 1)];
 }
 
 } // namespace tracinor

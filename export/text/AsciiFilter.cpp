@@ -44,8 +44,8 @@ void TRpAsciiExportFilter::TextOut(double x, double y, const TRpFont&, TColor, T
     const long row = Round(y / charHeight_);
     if (row < 0 || row >= kLineBuffers) throw Error("Range check error");
 
-    std::string& line = lines_[row];
-    std::vector<Span>& spans = spans_[row];
+    std::string& line = lines_[static_cast<size_t>(row)];
+    std::vector<Span>& spans = spans_[static_cast<size_t>(row)];
     const long cell = Round(col);
     size_t begin = cell < 1 ? 0 : static_cast<size_t>(cell - 1);
     // A text never covers an earlier text of its line: it moves on to one blank after the
@@ -68,8 +68,9 @@ void TRpAsciiExportFilter::TextOut(double x, double y, const TRpFont&, TColor, T
 void TRpAsciiExportFilter::EndPage() {
     if (lineCount_ > kLineBuffers) throw Error("Range check error");
     for (int i = 0; i < lineCount_; ++i) {
-        if (lines_[i].empty()) continue;
-        file_.WriteLine(lines_[i]);
+        const std::string& line = lines_[static_cast<size_t>(i)];
+        if (line.empty()) continue;
+        file_.WriteLine(line);
     }
 }
 

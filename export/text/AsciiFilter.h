@@ -31,7 +31,7 @@ public:
     int LineCount() const { return lineCount_; }
     double CharWidth() const { return charWidth_; }
     double CharHeight() const { return charHeight_; }
-    const std::string& LineBuffer(int index) const { return lines_.at(index); }
+    const std::string& LineBuffer(int index) const { return lines_.at(static_cast<size_t>(index)); }
 
 private:
     // Where a text of a line lies: first character and one past its last, counted from 0.

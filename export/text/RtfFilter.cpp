@@ -161,7 +161,7 @@ void TRpRTFExportFilter::TextOut(double x, double y, const TRpFont& font, TColor
     const long slot = Round(y / slotHeight_);
     // An item below the paper's bottom edge (or above its top) has no slot and is dropped.
     if (!slots_ || slot < 0 || slot >= slotCount_) return;
-    std::vector<TRpRTFItem>& items = (*slots_)[slot].Items;
+    std::vector<TRpRTFItem>& items = (*slots_)[static_cast<size_t>(slot)].Items;
     auto at = std::upper_bound(items.begin(), items.end(), item.X,
                                [](double value, const TRpRTFItem& e) { return value < e.X; });
     items.insert(at, std::move(item));

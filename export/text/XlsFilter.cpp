@@ -137,7 +137,7 @@ void TRpXLSFilter::WritePage() {
     // A progress window would be captioned here; the templates show none.
     if (row + LineCount() > kMaxRows) throw Error(RowLimitMessage());
 
-    const RegionalSettings& settings = RegionalSettings::Current();
+    const RegionalSettings settings = RegionalSettings::Current();
     const std::vector<uint32_t>& cells = CellEntries();
     size_t next = 0;
     for (int i = 0; i < LineCount(); ++i) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tracinor {
@@ -163,6 +164,30 @@ TEST(RegionalSettings, CurrentIsWhatSetCurrentSet) {
     EXPECT_EQ(RegionalSettings::Current().FormatShortDate(Moment(2026, 12, 20)), "20/12/2026");
     RegionalSettings::SetCurrent(before);
     EXPECT_EQ(RegionalSettings::Current().decimalSeparator, before.decimalSeparator);
+}
+
+// A save reads the settings while another thread may set them: each reader gets whole
+// settings, the ones before or the ones after, never a mix, and keeps them as they were.
+TEST(RegionalSettings, CurrentIsAWholeCopyWhileAnotherThreadSetsThem) {
+    const RegionalSettings before = RegionalSettings::Current();
+    RegionalSettings first = RegionalSettings::French();
+    first.shortDateFormat = "%d/%m/%Y, a pattern long enough to live outside the string";
+    RegionalSettings second = RegionalSettings::Default();
+    second.shortDateFormat = "%m/%d/%Y and another pattern long enough to be allocated";
+    RegionalSettings::SetCurrent(first);
+    std::thread setter([&] {
+        for (int i = 0; i < 2000; ++i)
+            RegionalSettings::SetCurrent(i % 2 ? first : second);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const RegionalSettings read = RegionalSettings::Current();
+        const RegionalSettings& expected =
+            read.decimalSeparator == first.decimalSeparator ? first : second;
+        EXPECT_EQ(read.thousandSeparator, expected.thousandSeparator);
+        EXPECT_EQ(read.shortDateFormat, expected.shortDateFormat);
+    }
+    setter.join();
+    RegionalSettings::SetCurrent(before);
 }
 
 } // namespace

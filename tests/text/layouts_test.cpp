@@ -108,7 +108,7 @@ std::string PlainCsv(const std::vector<Item>& items) {
 // The workbook of one page as the rules write it, its cells written by a filter of its own.
 std::string PlainXls(const std::vector<Item>& items, const fs::path& path) {
     const PlainPage page(items, 1.0);
-    const RegionalSettings& settings = RegionalSettings::Current();
+    const RegionalSettings settings = RegionalSettings::Current();
     TRpXLSFilter writer(path.string());
     writer.Start(2100, 2970, TRpFont{});
     for (int i = 0; i < page.lines; ++i)

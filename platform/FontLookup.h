@@ -1,0 +1,79 @@
+#pragma once
+// Family lookup, for the font sources of this folder only (it needs fontconfig's headers): the
+// query of a face name and style, the families the documents are laid out in with the faces of
+// the same metrics that stand for them, and the order in which the files a name may resolve to
+// are tried.
+//
+// Threading: fontconfig serves one caller at a time, so every function here that reaches
+// fontconfig is called with the fonts lock held (gFontsMutex, FontCache.h), on any thread.
+// kSubstitutions, AsciiLower and FontDataError touch no shared state.
+#include "platform/Errors.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+namespace tracinor {
+namespace fonts {
+
+// The families the documents are laid out in, each with the faces of the same metrics that
+// stand for it, in order of preference, and the Debian package of each.
+struct Substitute {
+    const char* family;
+    const char* package;
+};
+struct Substitution {
+    const char* family;
+    std::array<Substitute, 2> substitutes;
+};
+inline constexpr std::array<Substitution, 3> kSubstitutions = {{
+    {"Arial", {{{"Liberation Sans", "fonts-liberation2"}, {"Arimo", "fonts-croscore"}}}},
+    {"Times New Roman", {{{"Liberation Serif", "fonts-liberation2"}, {"Tinos", "fonts-croscore"}}}},
+    {"Courier New", {{{"Liberation Mono", "fonts-liberation2"}, {"Cousine", "fonts-croscore"}}}},
+}};
+
+// "GetFontData error", naming the face asked for and what is wrong with it.
+FontError FontDataError(const std::string& face, const std::string& what);
+
+// ASCII letters in lower case, other bytes as they are: the comparison of family names.
+std::string AsciiLower(std::string s);
+
+struct FcPatternHolder {
+    FcPattern* p;
+    explicit FcPatternHolder(FcPattern* pattern) : p(pattern) {}
+    ~FcPatternHolder() {
+        if (p) FcPatternDestroy(p);
+    }
+    FcPatternHolder(const FcPatternHolder&) = delete;
+    FcPatternHolder& operator=(const FcPatternHolder&) = delete;
+};
+
+struct FcFontSetHolder {
+    FcFontSet* s;
+    explicit FcFontSetHolder(FcFontSet* set) : s(set) {}
+    ~FcFontSetHolder() {
+        if (s) FcFontSetDestroy(s);
+    }
+    FcFontSetHolder(const FcFontSetHolder&) = delete;
+    FcFontSetHolder& operator=(const FcFontSetHolder&) = delete;
+};
+
+// A string or integer value of a pattern; empty, or `fallback`, when the pattern has none.
+std::string PatternString(FcPattern* p, const char* object, int id = 0);
+int PatternInt(FcPattern* p, const char* object, int fallback);
+
+// Offered a font file and a face index of it; true when the caller could open that face.
+using FaceOpener = std::function<bool(const std::string& file, int index)>;
+
+// Offers `open` the faces a name (Windows-1252) and bold/italic style resolve to, in order,
+// until it accepts one. "Arial", "Times New Roman" and "Courier New" (any case) offer the family
+// itself, else the first of its substitutes that is installed, whatever fontconfig's own aliases
+// would pick, and raise FontError naming the family and its package when none is installed.
+// Any other name offers fontconfig's best match, then the rest of fontconfig's sorted list, and
+// raises FontDataError "has no font file" when `open` takes none of them.
+void ResolveFace(const std::string& name, unsigned style, const FaceOpener& open);
+
+} // namespace fonts
+} // namespace tracinor
