@@ -95,7 +95,10 @@ private:
     std::vector<TRpExportFilterLibraryEntry> entries_;
 };
 
-// A non-visual component of a template that keeps one filter class in the list while it exists.
+// An object that keeps one filter class in the filter list while it exists, removing it again
+// when destroyed; each filter family has one. A report can hold such components
+// (TCustomReport::AddComponent), but the templates hold none: a save creates its filter from the
+// factory of the file type it was asked for, not from the list.
 class TRpExportFilterComponent {
 public:
     TRpExportFilterComponent(std::string name, std::string className,

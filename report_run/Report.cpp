@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/Rounding.h"
+#include "report_run/PageOutput.h"
 #include "report_run/TextLayout.h"
 
 namespace tracinor {
@@ -56,20 +57,20 @@ void TCustomReport::AddComponent(std::unique_ptr<TRpExportFilterComponent> compo
     components_.push_back(std::move(component));
 }
 
-// One generation of the report, into a filter (export run) or onto a print device (print run).
+// One generation of the report, into a filter (export run) or onto a print device (print run):
+// the run lays the bands out and its output says what each drawing step means there.
 class TCustomReport::Generation {
 public:
-    Generation(TCustomReport& report, TRpExportFilter* filter, TRpPrintDevice* device)
-        : report_(report), filter_(filter), device_(device), printer_(*report.printer_),
-          streaming_(filter && filter->GetStreaming()) {}
+    Generation(TCustomReport& report, TRpPageOutput& output)
+        : report_(report), output_(output), printer_(*report.printer_),
+          streaming_(output.Streaming()) {}
 
     void Run() {
         UnitsScope native(report_);
         printer_.DocumentTitle = report_.ReportTitle;
         report_.pageNumber_ = 0;
-        if (filter_ && !filter_->Active())
-            filter_->Start(static_cast<int>(Round(report_.paperWidth_)),
-                           static_cast<int>(Round(report_.paperLength_)), report_.Font);
+        output_.Start(static_cast<int>(Round(report_.paperWidth_)),
+                      static_cast<int>(Round(report_.paperLength_)), report_.Font);
 
         bool hasRow = NeedData();
         if (hasRow || report_.PrintIfEmpty) {
@@ -84,7 +85,7 @@ public:
             }
         }
         if (pageOpen_) ClosePage(true);
-        if (filter_) filter_->Finish();
+        output_.Finish();
     }
 
 private:
@@ -130,19 +131,16 @@ private:
         if (auto* footer = report_.Band(btPageFooter); footer && (!last || r.LastPageFooter))
             EmitBand(*footer);
         pageOpen_ = false;
-        if (filter_) filter_->EndPage();
+        output_.EndPage();
     }
 
+    // Ends the open page, or the empty page before the first one, and begins the next.
     void OpenPage() {
-        if (pageOpen_) {
+        if (pageOpen_)
             ClosePage(false);
-        } else if (filter_) {
-            filter_->EndPage();
-        }
-        if (filter_)
-            filter_->NewPage();
-        else if (device_ && report_.pageNumber_ > 0)
-            device_->NewPage();
+        else
+            output_.EndPage();
+        output_.NewPage(report_.pageNumber_ == 0);
         report_.pageNumber_++;
         pageOpen_ = true;
         currentX_ = static_cast<double>(Round(report_.leftMargin_));
@@ -158,25 +156,20 @@ private:
 
     void EmitBand(TRpCustomBand& band) {
         const double x = currentX_, y = currentY_;
-        if (!band.TransparentBand && band.Enabled) {
-            TRect rect{printer_.XPos(x), printer_.YPos(y), printer_.XPos(x + band.SizeX()),
-                       printer_.YPos(y + band.SizeY())};
-            if (filter_) {
-                TRpShape background = FillShape(band.Color, rect);
-                filter_->GraphicOut(rect.Left, rect.Top, background);
-            } else {
-                printer_.Canvas().FillRect(rect, band.Color);
-            }
-        }
+        if (!band.TransparentBand && band.Enabled)
+            output_.BandBackground({printer_.XPos(x), printer_.YPos(y),
+                                    printer_.XPos(x + band.SizeX()),
+                                    printer_.YPos(y + band.SizeY())},
+                                   band.Color);
         if (band.Height > 0 && band.Enabled) {
             for (const auto& control : band.Controls()) {
                 if (!control->Enabled) continue;
                 if (auto* label = dynamic_cast<const TRpCustomLabel*>(control.get()))
                     EmitLabel(*label);
                 else if (auto* shape = dynamic_cast<const TRpShape*>(control.get()))
-                    EmitShape(*shape);
+                    output_.Shape(*shape, ControlBox(*shape));
                 else if (auto* image = dynamic_cast<const TRpImage*>(control.get()))
-                    EmitImage(*image);
+                    output_.Image(*image, ControlBox(*image));
             }
         }
         if (band.Frame.Any()) {
@@ -184,18 +177,8 @@ private:
                        printer_.YPos(y + band.SizeY() + 1)};
             EmitFrame(band.Frame, rect);
         }
-        if (filter_) filter_->BandOut(x, y, 0, band);
+        output_.BandEnd(x, y, band);
         currentY_ += static_cast<double>(Round(band.SizeY()));
-    }
-
-    static TRpShape FillShape(TColor color, const TRect& rect) {
-        TRpShape shape;
-        shape.Shape = rpsRectangle;
-        shape.Brush = {bsSolid, color};
-        shape.Pen.Style = psClear;
-        shape.Width = rect.Width();
-        shape.Height = rect.Height();
-        return shape;
     }
 
     void EmitLabel(const TRpCustomLabel& label) {
@@ -205,22 +188,9 @@ private:
         const double height = label.SizeY();
         const bool framed = label.Frame.Any();
 
-        if (!label.Transparent) {
-            if (filter_) {
-                if (label.Color != clWhite) {
-                    TRpShape background = FillShape(label.Color, {});
-                    background.Width = printer_.XPos(width);
-                    background.Height = printer_.YPos(height);
-                    filter_->GraphicOut(printer_.XPos(left), printer_.YPos(top), background);
-                }
-            } else {
-                printer_.Canvas().FillRect({printer_.XPos(left), printer_.YPos(top),
-                                            printer_.XPos(left + width),
-                                            printer_.YPos(top + height)},
-                                           label.Color);
-            }
-        }
+        if (!label.Transparent) output_.LabelBackground(left, top, width, height, label.Color);
 
+        // A frame's top and left sides push the text in by the frame's width.
         const double s = static_cast<double>(Round(label.Frame.Width * 254.0 / 72.0));
         TRect frameRect;
         if (framed) {
@@ -228,10 +198,7 @@ private:
             if (label.Frame.LeftSide) left += s;
             frameRect = {printer_.XPos(left - s), printer_.YPos(top - s),
                          printer_.XPos(left + width), printer_.YPos(top + height)};
-            if (filter_ && !label.Transparent) {
-                TRpShape fill = FillShape(label.Color, frameRect);
-                filter_->GraphicOut(frameRect.Left, frameRect.Top, fill);
-            }
+            if (!label.Transparent) output_.FramedLabelBackground(frameRect, label.Color);
         }
 
         double anchor = left;
@@ -248,23 +215,14 @@ private:
         double y = top;
         for (const std::string& line : lines) {
             if (y + lineHeight > top + height + 1) break;
-            if (filter_)
-                filter_->TextOut(anchor, y, label.Font, label.Color, label.Alignment, line);
-            else if (!line.empty())
-                printer_.Canvas().DrawTextLine(printer_.XPos(anchor), printer_.YPos(y),
-                                               label.Alignment, label.Font, line);
+            output_.TextLine(anchor, y, label.Font, label.Color, label.Alignment, line);
             y += lineHeight;
         }
 
         if (framed) EmitFrame(label.Frame, frameRect);
     }
 
-    struct LineWidths {
-        int vertical;   // thickness of horizontal lines, measured vertically
-        int horizontal; // thickness of vertical lines, measured horizontally
-    };
-
-    LineWidths FrameLineWidths(int frameWidth) const {
+    TRpFrameLineWidths FrameLineWidths(int frameWidth) const {
         auto widthFor = [frameWidth](double factor) {
             int w = static_cast<int>(Round(factor * 254.0 / 72.0 * frameWidth));
             if ((frameWidth > 0 && w <= 0) || frameWidth == -1) w = 1;
@@ -278,56 +236,11 @@ private:
     // the user is to read that error, not a later one.
     void EmitFrame(const TRpFrame& frame, const TRect& rect) {
         try {
-            const LineWidths lw = FrameLineWidths(frame.Width);
-            if (!filter_) {
-                DrawFrameStrips(frame, rect, lw);
-                return;
-            }
-            if (frame.All()) {
-                TRpShape outline;
-                outline.Shape = rpsRectangle;
-                outline.Brush = {bsClear, clWhite};
-                outline.Pen = {psSolid, frame.Color, lw.vertical};
-                outline.Width = rect.Width();
-                outline.Height = rect.Height();
-                filter_->GraphicOut(rect.Left, rect.Top, outline);
-                return;
-            }
-            auto side = [&](TRpShapeType type, int x, int y, int w, int h, int penWidth) {
-                TRpShape line;
-                line.Shape = type;
-                line.Brush = {bsClear, clWhite};
-                line.Pen = {psSolid, frame.Color, penWidth};
-                line.Width = w;
-                line.Height = h;
-                filter_->GraphicOut(x, y, line);
-            };
-            if (frame.TopSide)
-                side(rpsHorLine, rect.Left, rect.Top, rect.Width(), lw.vertical, lw.vertical);
-            if (frame.BottomSide)
-                side(rpsHorLine, rect.Left, rect.Bottom - lw.vertical, rect.Width(), lw.vertical,
-                     lw.vertical);
-            if (frame.LeftSide)
-                side(rpsVertLine, rect.Left, rect.Top, lw.horizontal, rect.Height(), lw.horizontal);
-            if (frame.RightSide)
-                side(rpsVertLine, rect.Right - lw.horizontal, rect.Top, lw.horizontal,
-                     rect.Height(), lw.horizontal);
+            output_.Frame(frame, rect, FrameLineWidths(frame.Width));
         } catch (const FileError&) {
             throw;
         } catch (...) {
         }
-    }
-
-    void DrawFrameStrips(const TRpFrame& frame, const TRect& r, const LineWidths& lw) {
-        TRpCanvas& canvas = printer_.Canvas();
-        if (frame.TopSide)
-            canvas.FillRect({r.Left, r.Top, r.Right, r.Top + lw.vertical}, frame.Color);
-        if (frame.LeftSide)
-            canvas.FillRect({r.Left, r.Top, r.Left + lw.horizontal, r.Bottom}, frame.Color);
-        if (frame.RightSide)
-            canvas.FillRect({r.Right - lw.horizontal, r.Top, r.Right, r.Bottom}, frame.Color);
-        if (frame.BottomSide)
-            canvas.FillRect({r.Left, r.Bottom - lw.vertical, r.Right, r.Bottom}, frame.Color);
     }
 
     TRect ControlBox(const TRpControl& control) const {
@@ -337,39 +250,8 @@ private:
                 printer_.YPos(top + control.SizeY())};
     }
 
-    void EmitShape(const TRpShape& shape) {
-        TRect box = ControlBox(shape);
-        if (filter_)
-            filter_->GraphicOut(box.Left, box.Top, shape);
-        else
-            printer_.Canvas().DrawShape(shape.Shape, box, shape.Pen, shape.Brush);
-    }
-
-    void EmitImage(const TRpImage& image) {
-        TRect box = ControlBox(image);
-        if (filter_) {
-            filter_->GraphicOut(box.Left, box.Top, image);
-            return;
-        }
-        if (image.Picture.Empty()) return;
-        if (image.Stretch) {
-            printer_.Canvas().DrawPicture(image.Picture, box, box);
-            return;
-        }
-        const double ppi = kScreenPixelsPerInch;
-        int w = static_cast<int>(Round(image.Picture.Width() / ppi * 254 * printer_.XFactor));
-        int h = static_cast<int>(Round(image.Picture.Height() / ppi * 254 * printer_.YFactor));
-        TRect dest{box.Left, box.Top, box.Left + w, box.Top + h};
-        if (image.Center) {
-            int dx = (box.Width() - w) / 2, dy = (box.Height() - h) / 2;
-            dest = {dest.Left + dx, dest.Top + dy, dest.Right + dx, dest.Bottom + dy};
-        }
-        printer_.Canvas().DrawPicture(image.Picture, dest, box);
-    }
-
     TCustomReport& report_;
-    TRpExportFilter* filter_;
-    TRpPrintDevice* device_;
+    TRpPageOutput& output_;
     TRpPrinter& printer_;
     const bool streaming_;
     bool pageOpen_ = false;
@@ -393,7 +275,8 @@ void TCustomReport::ExportToFilter(TRpExportFilter& filter) {
         canvasDrawing_ = true;
     };
     try {
-        Generation(*this, &filter, nullptr).Run();
+        TRpFilterPageOutput output(filter, runPrinter);
+        Generation(*this, output).Run();
     } catch (...) {
         restore();
         throw;
@@ -421,7 +304,8 @@ void TCustomReport::Print(TRpPrintDevice& device) {
     auto restore = [this] { printer_ = &ownPrinter_; };
     try {
         device.BeginDoc(ReportTitle, Copies);
-        Generation(*this, nullptr, &device).Run();
+        TRpCanvasPageOutput output(device, runPrinter);
+        Generation(*this, output).Run();
         device.EndDoc();
     } catch (...) {
         restore();

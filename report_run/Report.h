@@ -62,7 +62,8 @@ public:
     TRpCustomBand* Band(TRpBandType type) const;
     const std::vector<std::unique_ptr<TRpCustomBand>>& Bands() const { return bands_; }
 
-    // The non-visual components the template carries (filter registrations).
+    // Filter registration components the report keeps for as long as it lives; the templates
+    // add none.
     void AddComponent(std::unique_ptr<TRpExportFilterComponent> component);
     const std::vector<std::unique_ptr<TRpExportFilterComponent>>& Components() const {
         return components_;

@@ -47,7 +47,8 @@ private:
     double charHeight_ = 0;
 };
 
-// The template component that keeps the plain-text filter class in the filter list.
+// The registration component of the plain-text filter: keeps its class in the filter list while
+// it exists (no template holds one).
 class TRpTextFilter : public TRpExportFilterComponent {
 public:
     explicit TRpTextFilter(std::string name = "RpTextFilter1");

@@ -25,8 +25,9 @@ public:
     static std::string Quoted(std::string_view text);
 };
 
-// The template component that keeps the CSV filter class in the filter list and publishes the
-// shared separator; creating one sets the separator to ",".
+// The registration component of the CSV filter: keeps its class in the filter list while it
+// exists (no template holds one) and publishes the thread's separator; creating one sets the
+// separator to ",".
 class TRpCSVFilter : public TRpExportFilterComponent {
 public:
     explicit TRpCSVFilter(std::string name = "RpCSVFilter1");

@@ -13,7 +13,8 @@ constexpr double kTwipsPerInch = 1440;
 constexpr double kTwipsPerTenth = kTwipsPerInch / 254.0;
 // Taken off the space before every paragraph, in twips.
 constexpr int kParagraphSpacingAdjustment = 50;
-// The paper size code of the report's printer settings, which keep their initial value.
+// The paper size code (\psz) written after the paper's height and width in twips, the same
+// whatever the report's page.
 constexpr int kPrinterPaperSize = 1;
 
 const char* const kFamilyKeywords[8] = {"\\fnil",    "\\froman", "\\fswiss", "\\fmodern",

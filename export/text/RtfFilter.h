@@ -72,7 +72,8 @@ private:
     double paperLength_ = 0, paperWidth_ = 0; // twips
 };
 
-// The template component that keeps the RTF filter class in the filter list.
+// The registration component of the RTF filter: keeps its class in the filter list while it
+// exists (no template holds one).
 class TRpRTFFilter : public TRpExportFilterComponent {
 public:
     explicit TRpRTFFilter(std::string name = "RpRTFFilter1");

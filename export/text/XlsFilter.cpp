@@ -134,7 +134,7 @@ void TRpXLSFilter::WritePage() {
     TRpPrinter* printer = report ? report->Printer() : nullptr;
     long row = RunningRow();
     const bool continuation = row > 0;
-    // A progress window would be captioned here; the templates show none.
+    // A page that would take the sheet past its last row fails before it writes a cell.
     if (row + LineCount() > kMaxRows) throw Error(RowLimitMessage());
 
     const RegionalSettings settings = RegionalSettings::Current();

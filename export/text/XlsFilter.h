@@ -50,7 +50,8 @@ private:
     long firstRow_ = 0; // the running row when the page began
 };
 
-// The template component that keeps the Excel filter class in the filter list.
+// The registration component of the Excel filter: keeps its class in the filter list while it
+// exists (no template holds one).
 class TRpExcelFilter : public TRpExportFilterComponent {
 public:
     explicit TRpExcelFilter(std::string name = "RpExcelFilter1");
