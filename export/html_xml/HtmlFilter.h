@@ -110,8 +110,8 @@ private:
     std::map<std::string, std::string> memoryPages_;
 };
 
-// The component of a template that keeps the HTML document filter listed and publishes the
-// shared HTML settings.
+// The registration component of the HTML filter: keeps the HTML document filter listed while it
+// exists and publishes the HTML settings. The templates hold none.
 class TRpHTMLFilter : public TRpExportFilterComponent {
 public:
     explicit TRpHTMLFilter(std::string name = "RpHTMLFilter1");

@@ -81,7 +81,8 @@ private:
     mutable TRpPrinter fallbackPrinter_;
 };
 
-// The component of a template that keeps the XML document filter listed.
+// The registration component of the XML filter: keeps the XML document filter listed while it
+// exists. The templates hold none.
 class TRpXMLSFilter : public TRpExportFilterComponent {
 public:
     explicit TRpXMLSFilter(std::string name = "RpXMLSFilter1");

@@ -214,12 +214,12 @@ private:
     TRpPrinter screenPrinter_;
 };
 
-// The registration component the report templates carry: keeps TRpPDFDocumentFilter in the
-// filter list while it exists.
+// The registration component of the PDF filter: keeps TRpPDFDocumentFilter in the filter list
+// while it exists. The templates hold none; a save creates its filter from its file type.
 class TRpPDFFilter : public TRpExportFilterComponent {
 public:
     explicit TRpPDFFilter(std::string name = "RpPDFFilter1");
-    // Stored on the templates and read by nothing: the document filter always compresses
+    // A setting of the component that nothing reads: the document filter always compresses
     // picture data.
     bool CompressionOn = false;
 };
