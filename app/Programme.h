@@ -8,12 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/CenteredMessage.h"
 #include "app/HelpWindow.h"
 #include "app/JLabel.h"
 #include "app/Magnetic.h"
-#include "app/SaveDialog.h"
 #include "app/StringAlignGrid.h"
+#include "app/UserDialogs.h"
 #include "catalog/Catalog.h"
 
 class QLabel;
