@@ -9,10 +9,6 @@
 
 namespace tracinor {
 
-int AccessibleCellIndex(int columnCount, int row, int column) {
-    return row * columnCount + column;
-}
-
 namespace {
 
 // A hover label or a link label: a button or a link named by its caption; its press action is a

@@ -6,11 +6,8 @@
 
 namespace tracinor {
 
-// Installs the accessibility of the window's own widgets (once; later calls do nothing).
+// Installs the accessibility of the window's own widgets (once; later calls do nothing). The main
+// window installs it before it creates them.
 void InstallAccessibility();
-
-// The child index of a grid cell in the grid's accessible table: the header row's cells first,
-// then the data rows, row after row.
-int AccessibleCellIndex(int columnCount, int row, int column);
 
 } // namespace tracinor

@@ -5,8 +5,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/SaveDialog.h"
-
 namespace tracinor {
 
 const char* const kApplicationTitle = "TRACINOR 1.0";
@@ -94,22 +92,6 @@ int ExecCentered(QWidget* owner, QMessageBox& dialog) {
     default:
         return mrCancel;
     }
-}
-
-int TQtDialogs::Message(QWidget* owner, const QString& text, TMsgDlgType type,
-                        TMsgDlgButtons buttons) {
-    const std::unique_ptr<QMessageBox> dialog = CreateMessageDialog(owner, text, type, buttons);
-    return ExecCentered(owner, *dialog);
-}
-
-std::optional<TSaveAnswer> TQtDialogs::Save(QWidget* owner, TSaveDialog& dialog) {
-    return ExecuteSaveDialog(owner, dialog);
-}
-
-void TQtDialogs::Error(QWidget* owner, const QString& text) {
-    const std::unique_ptr<QMessageBox> dialog =
-        CreateMessageDialog(owner, text, TMsgDlgType::mtError, mbOK);
-    ExecCentered(owner, *dialog);
 }
 
 } // namespace tracinor

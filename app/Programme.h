@@ -1,6 +1,9 @@
 #pragma once
 // The main window `ProgramForm`: the picture strips and frame, the sidebar of hover labels, the
 // page area `Notebook1` with its six pages, and the commands on the table of the current page.
+// Its sources: Programme.cpp (the window, the pages shown, the commands and the help),
+// ProgrammePages.cpp (building the sidebar, the pages, their pictures and labels) and
+// ProgrammeKeys.cpp (the keyboard); Copier, Enregistrer and Imprimer run as TTableCommands.
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -8,12 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/CenteredMessage.h"
 #include "app/HelpWindow.h"
 #include "app/JLabel.h"
 #include "app/Magnetic.h"
-#include "app/SaveDialog.h"
 #include "app/StringAlignGrid.h"
+#include "app/TableCommands.h"
 #include "catalog/Catalog.h"
 
 class QLabel;
@@ -25,16 +27,8 @@ namespace tracinor {
 // The main window's caption (" TRACINOR 1.0", with its leading blank).
 extern const char* const kMainCaption;
 
-// Texts of the commands' messages (the trailing blanks belong to them).
-QString CopyQuestion();
-QString PrintQuestion();
-QString NoPrinterMessage(); // after the print question, when no printer is installed
+// The quit question (the trailing blanks belong to it).
 QString QuitQuestion();
-QString SavedMessage(const QString& fileName);
-
-// The filter a save creates for its type: the type's own.
-std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
-                                                  const std::string& fileName);
 
 class TProgramForm : public QWidget {
     Q_OBJECT
@@ -53,11 +47,9 @@ public:
     TUserDialogs& Dialogs() { return *dialogs_; }
 
     // The printer a print run uses: the system's default printer unless replaced.
-    std::function<std::unique_ptr<TRpPrintDevice>(const QString& title)> PrintDevice;
+    TPrintDeviceFactory PrintDevice;
     // The filter a save creates for its type and file (CreateTypeFilter unless replaced).
-    std::function<std::unique_ptr<TRpExportFilter>(const SaveFileType& type,
-                                                   const std::string& fileName)>
-        CreateFilter;
+    TFilterFactory CreateFilter;
     // Ends the program (the event loop ends, the help window closes).
     std::function<void()> Terminate;
     // The program's own folder, where its help lies.
@@ -152,21 +144,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
-    QWidget* AddPage(const QString& name);
+    // Building the window (ProgrammePages.cpp): its own look, its strips, the sidebar, the credit
+    // and mail lines, the page area and its menu, then FormCreate.
+    void BuildWindow();
     void BuildSidebar();
+    QWidget* AddPage(const QString& name);
+    void FormCreate();
     void BuildIndexPage(QWidget* page);
     void BuildTablePage(QWidget* page, int table);
     void BuildAboutPage(QWidget* page);
-    // Shows a page and sets the marking of the sidebar's three page entries.
-    void ShowPage(int page, TJLabel* marked);
-    // Runs a command; an error ends it and is shown by the default error dialog.
-    void Run(const std::function<void()>& command);
-    void Save();
-    void Print();
+
+    // The keyboard (ProgrammeKeys.cpp).
     void AddShortcuts();
     // Up and Down on a sidebar entry: the focus to the entry above or below, wrapping.
     bool MoveInSidebar(TJLabel* entry, int step);
+
+    // Shows a page and sets the marking of the sidebar's three page entries.
+    void ShowPage(int page, TJLabel* marked);
+    // The table commands on this window's dialogs, templates, filters, printer and clipboard.
+    TTableCommands Commands();
 
     std::unique_ptr<TUserDialogs> dialogs_;
     QPixmap leftStrip_;

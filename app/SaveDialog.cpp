@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/CenteredMessage.h"
 #include "platform/CodePages.h"
 
 namespace tracinor {

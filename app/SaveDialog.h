@@ -7,10 +7,16 @@
 #include <memory>
 #include <optional>
 
-#include "app/CenteredMessage.h"
 #include "catalog/SaveFormats.h"
 
 namespace tracinor {
+
+// What the user chose in a save dialog: the full path as typed (an extension may be missing) and
+// the file type, counted from 1 in the dialog's list.
+struct TSaveAnswer {
+    QString FileName;
+    int FilterIndex = 1;
+};
 
 // One save dialog object (`SaveDialogFICHIERS` or `SaveDialogFICHIERSBIS`); it lives as long as
 // the main window and remembers the type of its last confirmed save.

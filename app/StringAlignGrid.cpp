@@ -1,15 +1,14 @@
 #include "app/StringAlignGrid.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/Accessibility.h"
 #include "app/KeyboardCues.h"
+#include "app/TableClipboard.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 
@@ -54,9 +53,12 @@ QFont WindowFont() {
     return font;
 }
 
+int AccessibleCellIndex(int columnCount, int row, int column) {
+    return row * columnCount + column;
+}
+
 TStringAlignGrid::TStringAlignGrid(int table, QWidget* parent)
     : QAbstractScrollArea(parent), table_(Table(table)) {
-    InstallAccessibility();
     const GridLayout& layout = LayoutOf(table);
     setFixedSize(layout.width, layout.height);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -264,22 +266,11 @@ void TStringAlignGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 QString TStringAlignGrid::ClipboardText() const {
-    std::string text;
-    for (int row = 0; row < RowCount(); ++row) {
-        for (int column = 0; column < ColCount(); ++column) {
-            text += table_.Cell(column, row);
-            text += '\t';
-        }
-        text += "\r\n";
-    }
-    return QString::fromStdString(Utf8FromCp1252(text));
+    return TableClipboardText(table_);
 }
 
 void TStringAlignGrid::CopyToClipboard() const {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-        clipboard->clear();
-        clipboard->setText(ClipboardText());
-    }
+    PutOnClipboard(ClipboardText());
 }
 
 } // namespace tracinor

@@ -14,6 +14,10 @@ namespace tracinor {
 // the face fontconfig substitutes for that name.
 QFont WindowFont();
 
+// The child index of a grid cell in the grid's accessible table (app/Accessibility.cpp): the header
+// row's cells first, then the data rows, row after row.
+int AccessibleCellIndex(int columnCount, int row, int column);
+
 // A fixed table in a grid of 17-pixel rows with one-pixel grid lines, a fixed header row and a
 // vertical scroll bar only. Every cell is drawn by DrawCell: tables 1 to 3 centred, the
 // dictionary flush left and at the top, clipped to the cell, "&" as an ordinary character.
@@ -55,10 +59,10 @@ public:
     // How DrawCell places a text in its cell.
     Qt::Alignment CellAlignment() const;
 
-    // Every cell of every row followed by a tab, each line ended by CR LF, header row first;
-    // Windows-1252 texts as their Unicode characters.
+    // The table as Copier puts it on the clipboard: TableClipboardText of its cells.
     QString ClipboardText() const;
-    // Empties the clipboard and gives it ClipboardText as plain text; reports nothing.
+    // Empties the clipboard and gives it ClipboardText as plain text (PutOnClipboard); reports
+    // nothing.
     void CopyToClipboard() const;
 
 protected:
