@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingPrintDevice.h"
 #include "ScriptedDialogs.h"
 #include "app/Programme.h"
 #include "platform/Errors.h"
@@ -18,28 +19,6 @@
 #include "tests/support/TestFiles.h"
 
 namespace tracinor {
-
-// Counts the documents a print run begins.
-class CountingPrintDevice : public TRpPrintDevice {
-public:
-    CountingPrintDevice(bool available, int* documents)
-        : available_(available), documents_(documents) {}
-    bool Available() override { return available_; }
-    double LogicalDpiX() override { return 96; }
-    double LogicalDpiY() override { return 96; }
-    double PhysicalOffsetX() override { return 0; }
-    double PhysicalOffsetY() override { return 0; }
-    void BeginDoc(const std::string&, int) override { ++*documents_; }
-    void NewPage() override {}
-    void EndDoc() override {}
-    void Abort() override {}
-    TRpCanvas& Canvas() override { return canvas_; }
-
-private:
-    bool available_;
-    int* documents_;
-    TRpScreenCanvas canvas_;
-};
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -51,7 +30,7 @@ protected:
         form->SetDialogs(std::move(scripted));
         form->PrintDevice = [this](const QString& title) {
             printTitles.push_back(title);
-            return std::make_unique<CountingPrintDevice>(printerInstalled, &printedDocuments);
+            return std::make_unique<RecordingPrintDevice>(printerInstalled, printedDocuments);
         };
         form->Terminate = [this] { ++terminated; };
     }
@@ -68,7 +47,7 @@ protected:
     std::unique_ptr<TProgramForm> form;
     ScriptedDialogs* dialogs = nullptr;
     bool printerInstalled = true;
-    int printedDocuments = 0;
+    std::vector<RecordingPrintDevice::Document> printedDocuments;
     std::vector<QString> printTitles;
     int terminated = 0;
     test_support::TempFolder folder;

@@ -95,7 +95,7 @@ TEST_F(WindowTest, TableCommandsDoNothingOnTheIndexAndAboutPages) {
         form->JLabel4Click();
         EXPECT_EQ(dialogs->Asked(), 0u) << "page " << page;
         EXPECT_EQ(Clipboard(), QStringLiteral("avant"));
-        EXPECT_EQ(printedDocuments, 0);
+        EXPECT_EQ(printedDocuments.size(), 0u);
         EXPECT_TRUE(folder.Files().empty());
         EXPECT_EQ(form->CurrentPage(), page);
     }
@@ -113,7 +113,7 @@ TEST_F(WindowTest, NonLeavesEverythingUnchanged) {
     EXPECT_EQ(dialogs->Messages[1].Text, PrintQuestion());
     EXPECT_EQ(dialogs->Messages[2].Text, QuitQuestion());
     EXPECT_EQ(Clipboard(), QStringLiteral("avant"));
-    EXPECT_EQ(printedDocuments, 0);
+    EXPECT_EQ(printedDocuments.size(), 0u);
     EXPECT_TRUE(printTitles.empty());
     EXPECT_EQ(terminated, 0);
     EXPECT_EQ(form->JLabel8->Color(), kMaroon) << "Quitter maroon after the refusal";
@@ -129,7 +129,7 @@ TEST_F(WindowTest, ImprimerPrintsThePageTableOnTheDefaultPrinter) {
     reports.Feed.RowCursor1 = reports.Feed.RowCursor2 = 7;
     dialogs->Answers = {mrYes};
     form->JLabel4Click();
-    EXPECT_EQ(printedDocuments, 1);
+    EXPECT_EQ(printedDocuments.size(), 1u);
     ASSERT_EQ(printTitles.size(), 1u);
     EXPECT_EQ(printTitles[0], QStringLiteral(" Aper\u00E7u avant impression"));
     EXPECT_EQ(reports.Feed.RowCursor1, 1) << "every cursor set to 1";
@@ -141,7 +141,7 @@ TEST_F(WindowTest, ImprimerPrintsThePageTableOnTheDefaultPrinter) {
     printerInstalled = false;
     dialogs->Answers = {mrYes};
     form->JLabel4Click();
-    EXPECT_EQ(printedDocuments, 1) << "no printer: nothing";
+    EXPECT_EQ(printedDocuments.size(), 1u) << "no printer: nothing";
     ASSERT_EQ(dialogs->Messages.size(), 3u);
     EXPECT_EQ(dialogs->Messages[1].Text, PrintQuestion());
     EXPECT_EQ(dialogs->Messages[2].Text, QStringLiteral("Aucune imprimante n'est install\u00E9e."));
@@ -153,7 +153,7 @@ TEST_F(WindowTest, ImprimerPrintsThePageTableOnTheDefaultPrinter) {
     dialogs->Answers = {mrNo};
     form->JLabel4Click();
     EXPECT_EQ(dialogs->Messages.size(), 4u);
-    EXPECT_EQ(printedDocuments, 1);
+    EXPECT_EQ(printedDocuments.size(), 1u);
 }
 
 class SaveTest : public WindowTest {

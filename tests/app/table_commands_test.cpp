@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingPrintDevice.h"
 #include "ScriptedDialogs.h"
 #include "app/TableCommands.h"
 #include "platform/CodePages.h"
@@ -17,34 +18,6 @@ namespace tracinor {
 namespace {
 
 using test_support::ReadFile;
-
-// Records the documents a print run makes of its pages.
-class RecordingPrintDevice : public TRpPrintDevice {
-public:
-    struct Document {
-        std::string Title;
-        int Pages = 0;
-        bool Ended = false;
-    };
-
-    RecordingPrintDevice(bool available, std::vector<Document>& documents)
-        : available_(available), documents_(documents) {}
-    bool Available() override { return available_; }
-    double LogicalDpiX() override { return 96; }
-    double LogicalDpiY() override { return 96; }
-    double PhysicalOffsetX() override { return 0; }
-    double PhysicalOffsetY() override { return 0; }
-    void BeginDoc(const std::string& title, int) override { documents_.push_back({title, 1}); }
-    void NewPage() override { ++documents_.back().Pages; }
-    void EndDoc() override { documents_.back().Ended = true; }
-    void Abort() override {}
-    TRpCanvas& Canvas() override { return canvas_; }
-
-private:
-    bool available_;
-    std::vector<Document>& documents_;
-    TRpScreenCanvas canvas_;
-};
 
 std::set<QWidget*> Widgets() {
     const QWidgetList widgets = QApplication::allWidgets();
