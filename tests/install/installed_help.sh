@@ -29,15 +29,14 @@ source "$(dirname "$0")/../support/virtual_display.sh"
 start_virtual_display 1024x768x24
 unset QT_QPA_PLATFORM
 
-(cd / && exec "$program") 2>"$out/program.log" &
-window_program=$!
+start_window_program "$program"
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
 # Waits until COMMAND succeeds, up to the limit, or fails with WHAT.
 wait_for() {
   local what=$1 deadline=$((SECONDS + limit))
   shift
   until "$@"; do
-    kill -0 "$window_program" 2>/dev/null || fail "the program ended: $(cat "$out/program.log")"
+    window_program_alive || fail "the program ended: $(cat "$out/program.log")"
     ((SECONDS < deadline)) || fail "$what within $limit s"
     sleep 0.1
   done

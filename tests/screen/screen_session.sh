@@ -107,13 +107,12 @@ fi
 
 unset QT_QPA_PLATFORM # the window tests' offscreen platform is not this one
 [[ $kind != scaled ]] || export QT_SCALE_FACTOR=2
-(cd / && CUPS_SERVER=$cups_server exec "$program") 2>"$out/program.log" &
-window_program=$!
+start_window_program env CUPS_SERVER="$cups_server" "$program"
 # The first visible window of a title, or nothing.
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
 deadline=$((SECONDS + limit))
 until window=$(window_named 'TRACINOR 1.0') && [[ -n $window ]]; do
-  kill -0 "$window_program" 2>/dev/null || fail "the program ended: $(cat "$out/program.log")"
+  window_program_alive || fail "the program ended: $(cat "$out/program.log")"
   ((SECONDS < deadline)) || fail "no window within $limit s: $(cat "$out/program.log")"
   sleep 0.1
 done

@@ -22,3 +22,30 @@ start_virtual_display() {
     sleep 0.1
   done
 }
+
+#   start_window_program COMMAND [ARGUMENT...]
+#
+# Starts COMMAND from / in the background, its standard error in $out/program.log, and sets
+# `window_program` to its process.
+start_window_program() {
+  window_command=("$@")
+  window_restarts=0
+  (cd / && exec "${window_command[@]}") 2>"$out/program.log" &
+  window_program=$!
+}
+
+#   window_program_alive
+#
+# Whether the program started by start_window_program still runs. A program that ended because
+# the display refused its connection (seen once on a loaded machine, right after the server had
+# answered another client) is started again, twice at most, and then counts as running; what it
+# said is kept in $out/program-refused.log.
+window_program_alive() {
+  kill -0 "$window_program" 2>/dev/null && return 0
+  ((window_restarts < 2)) && grep -q 'could not connect to display' "$out/program.log" || return 1
+  cat "$out/program.log" >>"$out/program-refused.log"
+  window_restarts=$((window_restarts + 1))
+  sleep 0.5
+  (cd / && exec "${window_command[@]}") 2>"$out/program.log" &
+  window_program=$!
+}
