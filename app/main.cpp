@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "app/Programme.h"
-#include "platform/OutputFile.h"
+#include "platform/TemporaryFiles.h"
 
 int main(int argc, char** argv) {
     // An interrupted save leaves no temporary file behind.
