@@ -59,7 +59,8 @@ public:
     int CurrentPage() const;
     void SetCurrentPage(int page);
 
-    // The message routine of every question and confirmation.
+    // The window's own question (the quit question), asked through its dialogs; the table
+    // commands ask theirs through the same dialogs (TTableCommands).
     int CenteredMessage(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
     // Click handlers of the sidebar and the index page.

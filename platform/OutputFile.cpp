@@ -10,6 +10,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileHelpers.h"
+#include "platform/TemporaryFiles.h"
 
 namespace tracinor {
 

@@ -18,9 +18,10 @@
 #include <string_view>
 
 #include "platform/OutputBatch.h"
-#include "platform/TemporaryFiles.h"
 
 namespace tracinor {
+
+struct TemporaryFileEntry; // platform/TemporaryFiles.h
 
 class OutputFile {
 public:

@@ -1,6 +1,6 @@
 #pragma once
-// A main window whose dialogs answer from a script, whose printer is a counter and whose end is
-// a flag, for the window tests.
+// A main window whose dialogs answer from a script, whose printer records its documents and
+// whose end is a counter, for the window tests.
 #include <QApplication>
 #include <QEvent>
 #include <QTest>

@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "platform/OutputFile.h"
+#include "platform/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 

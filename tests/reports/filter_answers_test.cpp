@@ -1,4 +1,4 @@
-// What every export filter class answers about itself, and the template component that keeps
+// What every export filter class answers about itself, and the registration component that keeps
 // the class in the filter list while it exists: one case per class, among the tests of the
 // catalogue, which brings every filter class together.
 #include <gtest/gtest.h>
