@@ -10,15 +10,12 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
+#include "app/QtText.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 
 namespace tracinor {
 namespace {
-
-QString FromCp1252(const std::string& text) {
-    return QString::fromStdString(Utf8FromCp1252(text));
-}
 
 QColor QtColor(TColor color) {
     const TColor rgb = ColorToRGB(color);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 
+#include "app/QtText.h"
 #include "platform/CodePages.h"
 #include "platform/Pictures.h"
 #include "resources/Resources.h"
@@ -13,10 +14,6 @@
 namespace tracinor {
 
 namespace {
-
-QString FromCp1252(const std::string& bytes) {
-    return QString::fromStdString(Utf8FromCp1252(bytes));
-}
 
 QPixmap JpegPixmap(const unsigned char* data, std::size_t size) {
     const Bitmap bitmap = DecodeJpeg(std::vector<uint8_t>(data, data + size));

@@ -11,17 +11,10 @@
 #include <algorithm>
 
 #include "app/CenteredMessage.h"
+#include "app/QtText.h"
 #include "platform/CodePages.h"
 
 namespace tracinor {
-
-namespace {
-
-QString FromCp1252(const std::string& bytes) {
-    return QString::fromStdString(Utf8FromCp1252(bytes));
-}
-
-} // namespace
 
 TSaveDialog::TSaveDialog(QString name, const std::vector<SaveFileType>& types)
     : Name(std::move(name)), types_(&types) {}

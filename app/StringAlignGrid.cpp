@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/KeyboardCues.h"
+#include "app/QtText.h"
 #include "app/TableClipboard.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
@@ -82,7 +83,7 @@ int TStringAlignGrid::ColWidth(int column) const {
 }
 
 QString TStringAlignGrid::Cell(int column, int row) const {
-    return QString::fromStdString(Utf8FromCp1252(table_.Cell(column, row)));
+    return FromCp1252(table_.Cell(column, row));
 }
 
 int TStringAlignGrid::VisibleDataRows() const {

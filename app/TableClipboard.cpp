@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <string>
 
+#include "app/QtText.h"
 #include "platform/CodePages.h"
 
 namespace tracinor {
@@ -17,7 +18,7 @@ QString TableClipboardText(const ReferenceTable& table) {
         }
         text += "\r\n";
     }
-    return QString::fromStdString(Utf8FromCp1252(text));
+    return FromCp1252(text);
 }
 
 void PutOnClipboard(const QString& text) {

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <utility>
 
+#include "app/QtText.h"
 #include "app/TableClipboard.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
@@ -34,10 +35,6 @@ std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
 }
 
 namespace {
-
-QString FromCp1252(const std::string& bytes) {
-    return QString::fromStdString(Utf8FromCp1252(bytes));
-}
 
 // An error's text: UTF-8 where it is (file names on this system), Windows-1252 otherwise.
 QString ErrorText(const char* what) {
