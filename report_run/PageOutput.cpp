@@ -17,6 +17,17 @@ TRpShape FillShape(TColor color, const TRect& rect) {
     return shape;
 }
 
+// An unfilled outline of `color`: a frame drawn as one rectangle, or one of its sides.
+TRpShape OutlineShape(TRpShapeType type, TColor color, int penWidth, int width, int height) {
+    TRpShape shape;
+    shape.Shape = type;
+    shape.Brush = {bsClear, clWhite};
+    shape.Pen = {psSolid, color, penWidth};
+    shape.Width = width;
+    shape.Height = height;
+    return shape;
+}
+
 } // namespace
 
 // --- export run ---
@@ -70,22 +81,13 @@ void TRpFilterPageOutput::TextLine(double x, double y, const TRpFont& font, TCol
 void TRpFilterPageOutput::Frame(const TRpFrame& frame, const TRect& rect,
                                 const TRpFrameLineWidths& lw) {
     if (frame.All()) {
-        TRpShape outline;
-        outline.Shape = rpsRectangle;
-        outline.Brush = {bsClear, clWhite};
-        outline.Pen = {psSolid, frame.Color, lw.vertical};
-        outline.Width = rect.Width();
-        outline.Height = rect.Height();
+        const TRpShape outline =
+            OutlineShape(rpsRectangle, frame.Color, lw.vertical, rect.Width(), rect.Height());
         filter_.GraphicOut(rect.Left, rect.Top, outline);
         return;
     }
     auto side = [&](TRpShapeType type, int x, int y, int w, int h, int penWidth) {
-        TRpShape line;
-        line.Shape = type;
-        line.Brush = {bsClear, clWhite};
-        line.Pen = {psSolid, frame.Color, penWidth};
-        line.Width = w;
-        line.Height = h;
+        const TRpShape line = OutlineShape(type, frame.Color, penWidth, w, h);
         filter_.GraphicOut(x, y, line);
     };
     if (frame.TopSide)
