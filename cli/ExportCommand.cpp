@@ -16,7 +16,6 @@
 
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
-#include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/OutputBatch.h"
 #include "platform/TemporaryFiles.h"

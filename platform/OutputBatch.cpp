@@ -36,7 +36,6 @@ struct OutputBatch::State {
         TemporaryFileEntry* entry = nullptr; // the temporary file's name in the clean-up list
         int fd = -1; // open until synced; the worker that syncs it closes it
         bool synced = false;
-        int syncError = 0;
         bool renamed = false;
         std::string error; // of the sync or the rename
     };
@@ -106,7 +105,6 @@ struct OutputBatch::State {
         if (::close(fd) != 0 && !error) error = errno;
         lock.lock();
         file.fd = -1;
-        file.syncError = error;
         file.synced = true;
         if (error) file.error = Message(file, error);
         ready.notify_all();
