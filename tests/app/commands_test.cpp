@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ExpectedCopy.h"
 #include "WindowFixture.h"
 #include "app/PrintCanvas.h"
 #include "platform/CodePages.h"
@@ -30,18 +31,6 @@ using test_support::ReadFile;
 
 QString Clipboard() {
     return QGuiApplication::clipboard()->text();
-}
-
-// The text "Copier" puts on the clipboard for a table, built from the table's cells.
-QString ExpectedCopy(int table) {
-    const ReferenceTable& t = Table(table);
-    std::string text;
-    for (int row = 0; row < t.RowCount(); ++row) {
-        for (int column = 0; column < t.ColCount(); ++column)
-            text += t.Cell(column, row) + "\t";
-        text += "\r\n";
-    }
-    return QString::fromStdString(Utf8FromCp1252(text));
 }
 
 TEST_F(WindowTest, CopierPutsTheWholeTableOnTheClipboard) {
@@ -66,7 +55,7 @@ TEST_F(WindowTest, CopierPutsTheWholeTableOnTheClipboard) {
         const QString text = Clipboard();
         EXPECT_EQ(text.count(QStringLiteral("\r\n")), c.lines);
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.firstLine)));
-        EXPECT_EQ(text, ExpectedCopy(c.page));
+        EXPECT_EQ(text, ExpectedCopy(Table(c.page)));
         dialogs->Messages.clear();
     }
     // The blanks are kept: the single blank of table 1's children column, the trailing blanks.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectedCopy.h"
 #include "RecordingPrintDevice.h"
 #include "ScriptedDialogs.h"
 #include "app/TableCommands.h"
@@ -22,17 +23,6 @@ using test_support::ReadFile;
 std::set<QWidget*> Widgets() {
     const QWidgetList widgets = QApplication::allWidgets();
     return {widgets.begin(), widgets.end()};
-}
-
-// The text Copier gives a table, built from its cells.
-QString ExpectedCopy(const ReferenceTable& table) {
-    std::string text;
-    for (int row = 0; row < table.RowCount(); ++row) {
-        for (int column = 0; column < table.ColCount(); ++column)
-            text += table.Cell(column, row) + "\t";
-        text += "\r\n";
-    }
-    return QString::fromStdString(Utf8FromCp1252(text));
 }
 
 class TableCommandsTest : public ::testing::Test {
