@@ -98,6 +98,9 @@ TEST_F(Heard, TheGridAnnouncesTheKeyboardsCellWithItsHeaders) {
         {"focus", "Right", "13", "2", "Amplitude de l' onde R en VF", "Hommes", "< 21 mm"},
         {"focus", "Left", "13", "1", "Amplitude de l' onde R en VF", "Enfants",
          "non renseign\u00E9"},
+        // The grid has the keyboard again after a dialog: where it was is said.
+        {"focus", "Ctrl+C Escape", "13", "1", "Amplitude de l' onde R en VF", "Enfants",
+         "non renseign\u00E9"},
     };
     EXPECT_EQ(Records("focus"), expected);
 }

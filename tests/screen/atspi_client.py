@@ -20,7 +20,8 @@ separated by tabs:
     wait           WHAT                        a wait that ran out (30 seconds)
 
 The steps: Tab and Enter on "Les déflexions" (the keyboard follows the link into table 1), Shift+Tab
-back to the sidebar, Tab into the grid; then Down 13 times, Right, Right and Left.
+back to the sidebar, Tab into the grid; then Down 13 times, Right, Right and Left; then Ctrl+C,
+whose question Escape answers.
 """
 import subprocess
 import sys
@@ -38,13 +39,18 @@ def record(*fields):
     records.flush()
 
 
-focused = []
+focused = []  # the cells given the focus, in order
+buttons = []  # the buttons given the focus
 
 
 def on_focus(event):
     try:
-        if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_TABLE_CELL:
+        if event.detail1 != 1:
+            return
+        if event.source.getRole() == pyatspi.ROLE_TABLE_CELL:
             focused.append(event.source)
+        elif event.source.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+            buttons.append(event.source.name)
     except Exception:  # an object gone before its event is read
         pass
 
@@ -176,4 +182,9 @@ focus_after("Down x13", ["Down"] * 13, 13)
 focus_after("Right", ["Right"])
 focus_after("Right", ["Right"])
 focus_after("Left", ["Left"])
+# Ctrl+C asks its question; Escape answers it and the grid has the keyboard again.
+before = len(buttons)
+key("ctrl+c")
+if wait_for("the question of Ctrl+C", lambda: len(buttons) > before):
+    focus_after("Ctrl+C Escape", ["Escape"])
 records.close()
