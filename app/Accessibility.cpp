@@ -12,7 +12,7 @@ namespace tracinor {
 namespace {
 
 // A hover label or a link label: a button or a link named by its caption; its press action is a
-// click.
+// click. A sidebar entry of a page is checked while its page is shown.
 class LabelAccessible : public QAccessibleWidget {
 public:
     LabelAccessible(QWidget* label, QAccessible::Role role, QString caption)
@@ -21,6 +21,14 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return caption_;
         return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (const auto* entry = qobject_cast<const TJLabel*>(widget()); entry && entry->ShowsPage) {
+            state.checkable = true;
+            state.checked = entry->Marked();
+        }
+        return state;
     }
     QStringList actionNames() const override {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
@@ -39,6 +47,13 @@ private:
 // The texts as a screen reader reads them: the stored text with its runs of blanks as one.
 QString SpokenText(const QString& text) {
     return text.simplified();
+}
+
+// A cell's name: its spoken text, or for a blank cell (a single blank in table 1's Enfants
+// column, where no value is given) what its silence means.
+QString CellName(const QString& text) {
+    const QString spoken = SpokenText(text);
+    return spoken.isEmpty() ? QStringLiteral("non renseign\u00E9") : spoken;
 }
 
 class GridAccessible;
@@ -60,7 +75,7 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !grid_) return {};
-        return SpokenText(grid_->Cell(column_, row_));
+        return CellName(grid_->Cell(column_, row_));
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
@@ -77,7 +92,10 @@ public:
         state.readOnly = true;
         if (grid_ && grid_->CellRect(column_, row_).isEmpty())
             state.invisible = state.offscreen = true;
-        if (grid_ && grid_->hasFocus() && row_ == grid_->CurrentRow()) state.focused = true;
+        if (row_ >= TStringAlignGrid::kFixedRows) state.focusable = true;
+        if (grid_ && grid_->hasFocus() && row_ == grid_->CurrentRow() &&
+            column_ == grid_->CurrentColumn())
+            state.focused = true;
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -103,7 +121,7 @@ private:
 };
 
 // A grid as a read-only table: the header row gives the column headers, the first column the
-// row headers of the other cells.
+// row headers (a first cell is its own row's header, so a row's header is found from any cell).
 class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit GridAccessible(TStringAlignGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
@@ -154,7 +172,7 @@ public:
     }
     QAccessibleInterface* focusChild() const override {
         if (!Grid()->hasFocus()) return nullptr;
-        return Cell(Grid()->CurrentRow(), 0);
+        return Cell(Grid()->CurrentRow(), Grid()->CurrentColumn());
     }
 
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -195,7 +213,7 @@ QList<QAccessibleInterface*> GridCellAccessible::columnHeaderCells() const {
 }
 
 QList<QAccessibleInterface*> GridCellAccessible::rowHeaderCells() const {
-    if (!grid_ || row_ < TStringAlignGrid::kFixedRows || column_ == 0) return {};
+    if (!grid_ || row_ < TStringAlignGrid::kFixedRows) return {};
     auto* table = static_cast<GridAccessible*>(parent());
     return {table->Cell(row_, 0)};
 }

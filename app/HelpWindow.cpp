@@ -59,6 +59,12 @@ THelpWindow::THelpWindow(QString folder, QWidget* parent)
     tabs_->addTab(index_, QStringLiteral("Index"));
     browser_ = new QTextBrowser(splitter);
     browser_->setOpenLinks(true);
+    // A caret that the arrow keys move, so that a screen reader reads the page line by line.
+    browser_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    // The index marks the topic shown, also when a link of the page has led to it.
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
+        if (source.isLocalFile()) MarkTopic(QFileInfo(source.toLocalFile()).fileName());
+    });
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 560});
     auto* layout = new QHBoxLayout(this);
@@ -113,6 +119,18 @@ void THelpWindow::Open(const QString& page) {
     page_ = page;
     browser_->setSearchPaths({folder_});
     browser_->setSource(QUrl::fromLocalFile(path));
+    MarkTopic(page);
+}
+
+// The index entry of the page shown is its current, selected item (none for a page it lacks).
+void THelpWindow::MarkTopic(const QString& page) {
+    page_ = page;
+    for (int row = 0; row < index_->count(); ++row)
+        if (index_->item(row)->data(Qt::UserRole).toString() == page) {
+            index_->setCurrentRow(row);
+            return;
+        }
+    index_->setCurrentRow(-1);
 }
 
 void THelpWindow::ShowIndex() {
@@ -139,6 +157,9 @@ void THelpWindow::Present() {
     show();
     raise();
     activateWindow();
+    // The keyboard in the page, its caret at the start.
+    browser_->moveCursor(QTextCursor::Start);
+    browser_->setFocus(Qt::OtherFocusReason);
 }
 
 QString THelpWindow::CurrentPage() const {

@@ -1,6 +1,8 @@
 #pragma once
 // The help viewer: the French HTML help pages shipped beside the program, with an index tab for
-// the Aide command and topics by context number for the F1 key. Escape closes it.
+// the Aide command and topics by context number for the F1 key. Escape closes it. Shown, it has
+// the keyboard in the page, whose caret the arrow keys move line by line, and its index marks
+// the topic shown.
 #include <QString>
 #include <QWidget>
 
@@ -38,6 +40,7 @@ protected:
 private:
     void LoadIndex();
     void Open(const QString& page);
+    void MarkTopic(const QString& page);
     void Present();
 
     QString folder_;

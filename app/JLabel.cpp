@@ -1,8 +1,12 @@
 #include "app/JLabel.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "app/KeyboardCues.h"
 
@@ -44,6 +48,17 @@ TJLabel::TJLabel(const QString& caption, QWidget* parent) : QWidget(parent), cap
 void TJLabel::SetColor(const QColor& color) {
     color_ = color;
     update();
+}
+
+void TJLabel::SetMarked(bool marked) {
+    if (marked == marked_) return;
+    marked_ = marked;
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TJLabel::PointerMoved(const QPoint& position) {
@@ -103,18 +118,66 @@ void TJLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TJLabel::keyPressEvent(QKeyEvent* event) {
-    if (TakeActivationKey(*event))
-        emit Click();
-    else
+    if (!TakeActivationKey(*event)) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    // The click of a pointer resting on the label: the capture ends, the next move takes the
+    // hover colours. With no pointer on it, the label shows what a click leaves once the pointer
+    // has left it: its off colours, which the click's handler may just have set.
+    const bool pointerOn = captured_;
+    captured_ = false;
+    emit Click();
+    if (!pointerOn) {
+        color_ = OffMoveBColor;
+        fontColor_ = OffMoveFColor;
+        update();
+    }
+}
+
+void OpenWithDefaultApplication(const QUrl& address, std::function<void(bool opened)> ended) {
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty()) {
+        ended(QDesktopServices::openUrl(address));
+        return;
+    }
+    // Owned by nobody until it ends: an application that xdg-open waits for must outlive the
+    // window, which a QProcess deleted with it would kill. Its messages go to standard error.
+    auto* process = new QProcess;
+    process->setProgram(launcher);
+    process->setArguments({address.toString(QUrl::FullyEncoded)});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto end = std::make_shared<std::function<void(bool)>>(std::move(ended));
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, end](int code, QProcess::ExitStatus status) {
+                         (*end)(status == QProcess::NormalExit && code == 0);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, end](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         (*end)(false);
+                         process->deleteLater();
+                     });
+    process->start();
 }
 
 TLinkLabel::TLinkLabel(const QString& caption, const QUrl& address, QWidget* parent)
-    : QWidget(parent), TextColor(Qt::black), caption_(caption), address_(address) {
+    : QWidget(parent), Opener(OpenWithDefaultApplication), TextColor(Qt::black), caption_(caption),
+      address_(address) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::TabFocus);
-    connect(this, &TLinkLabel::Click, this, [this] { QDesktopServices::openUrl(address_); });
+    connect(this, &TLinkLabel::Click, this, [this] { Open(false); });
+}
+
+void TLinkLabel::Open(bool fromKeyboard) {
+    QPointer<TLinkLabel> label(this);
+    Opener(address_, [label, fromKeyboard](bool opened) {
+        if (!opened && fromKeyboard && label && label->KeyboardOpenFailed)
+            label->KeyboardOpenFailed();
+    });
 }
 
 void TLinkLabel::paintEvent(QPaintEvent*) {
@@ -142,7 +205,7 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 void TLinkLabel::keyPressEvent(QKeyEvent* event) {
     if (TakeActivationKey(*event))
-        emit Click();
+        Open(true);
     else
         QWidget::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 
 class QKeyEvent;
 
@@ -19,8 +20,9 @@ inline const QColor kRed(255, 0, 0);
 
 // A label whose background and text colours follow the pointer: the "on move" colours while the
 // pointer is over it, the "off move" colours once it has left. The caption is centred both ways.
-// It takes the focus from the keyboard; Enter or Space is a click, and once a key has been used
-// in the window the focused label shows a dotted mark in its text colour.
+// It takes the focus from the keyboard; Enter or Space is a click, which leaves the label in the
+// colours a click leaves it once the pointer has gone, and once a key has been used in the window
+// the focused label shows a dotted mark in its text colour.
 class TJLabel : public QWidget {
     Q_OBJECT
 
@@ -30,6 +32,11 @@ public:
     QString Caption() const { return caption_; }
     // A screen reader is told the label is a link (the index page's), not a button.
     bool AccessibleLink = false;
+    // A sidebar entry that shows a page (Index, Dictionnaire, A propos): a screen reader is told
+    // it is checked while its page is shown (SetMarked).
+    bool ShowsPage = false;
+    bool Marked() const { return marked_; }
+    void SetMarked(bool marked);
 
     // Colours taken when the pointer moves onto the label and when it leaves. Changing them
     // repaints nothing: they take effect at the next crossing.
@@ -69,7 +76,14 @@ private:
     QColor fontColor_ = Qt::white;
     bool captured_ = false;
     bool pressed_ = false;
+    bool marked_ = false;
 };
+
+// Opens an address with the user's default application: through xdg-open when it is on the path
+// (as Qt's desktop services do), whose exit status tells whether an application took the address,
+// else through Qt's desktop services. `ended` is called once with whether it was opened, at once
+// or when xdg-open ends (xdg-open waits for some applications it starts).
+void OpenWithDefaultApplication(const QUrl& address, std::function<void(bool opened)> ended);
 
 // A transparent, centred label that shows an address, turns `HoverColor` under the pointer and
 // opens its address with the user's default application when clicked (or, focused, on Enter or
@@ -82,6 +96,11 @@ public:
 
     QString Caption() const { return caption_; }
     QUrl Address() const { return address_; }
+    // How the label opens its address (OpenWithDefaultApplication unless replaced).
+    std::function<void(const QUrl&, std::function<void(bool opened)>)> Opener;
+    // Called when an opening asked from the keyboard (Enter or Space) opened nothing; a click's
+    // failure stays silent, as the window's pointer use always was.
+    std::function<void()> KeyboardOpenFailed;
     QColor TextColor;
     QColor HoverColor = kMaroon;
     bool Hovered() const { return hovered_; }
@@ -97,6 +116,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Open(bool fromKeyboard);
+
     QString caption_;
     QUrl address_;
     bool hovered_ = false;

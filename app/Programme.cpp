@@ -21,6 +21,10 @@ QString QuitQuestion() {
     return QStringLiteral("Voulez vous vraiment quitter le programme ?           ");
 }
 
+QString NoMailApplicationMessage() {
+    return QStringLiteral("Aucune application de messagerie n'est configur\u00E9e.");
+}
+
 TProgramForm::TProgramForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       SaveDialogFICHIERS(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes()),

@@ -29,6 +29,8 @@ extern const char* const kMainCaption;
 
 // The quit question (the trailing blanks belong to it).
 QString QuitQuestion();
+// The message of Enter on the mail link when no application took the address.
+QString NoMailApplicationMessage();
 
 class TProgramForm : public QWidget {
     Q_OBJECT

@@ -102,6 +102,9 @@ void TProgramForm::BuildWindow() {
     MailLink->setGeometry(340, 562, 249, 22);
     MailLink->setFont(ArialFont(19, false));
     MailLink->TextColor = QColor(130, 65, 0);
+    MailLink->KeyboardOpenFailed = [this] {
+        CenteredMessage(NoMailApplicationMessage(), TMsgDlgType::mtInformation, mbOK);
+    };
 
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
@@ -113,6 +116,12 @@ void TProgramForm::BuildWindow() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(Notebook1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint&) { PopupMenu1Popup(); });
+    // The sidebar entry of the page shown is marked for a screen reader.
+    connect(Notebook1, &QStackedWidget::currentChanged, this, [this](int page) {
+        JLabel1->SetMarked(page == 0);
+        JLabel5->SetMarked(page == 4);
+        JLabel7->SetMarked(page == 5);
+    });
 
     FormCreate();
 }
@@ -127,6 +136,9 @@ void TProgramForm::BuildSidebar() {
     JLabel6 = HoverLabel(this, "JLabel6", QStringLiteral("Aide"), 1, 368, 144);
     JLabel8 = HoverLabel(this, "JLabel8", QStringLiteral("Quitter"), 1, 400, 144);
     JLabel1->SetColor(kRed);
+    for (TJLabel* entry : {JLabel1, JLabel5, JLabel7})
+        entry->ShowsPage = true;
+    JLabel1->SetMarked(true); // the index is shown first
     sidebar_ = {JLabel1, JLabel2, JLabel3, JLabel4, JLabel5, JLabel7, JLabel6, JLabel8};
     const std::pair<TJLabel*, void (TProgramForm::*)()> handlers[] = {
         {JLabel1, &TProgramForm::JLabel1Click}, {JLabel2, &TProgramForm::JLabel2Click},
@@ -167,6 +179,13 @@ void TProgramForm::BuildIndexPage(QWidget* page) {
     IndexDiagram = PictureLabel(page, JpegPixmap(kEcgDiagramJpegData, kEcgDiagramJpegSize), 163,
                                 112, 303, 300);
     IndexDiagram->setObjectName(QStringLiteral("IndexDiagram"));
+    // The pictures as a screen reader names them.
+    IndexBanner->setAccessibleName(QStringLiteral("TRACINOR"));
+    IndexDiagram->setAccessibleName(QStringLiteral("Sch\u00E9ma de l'\u00E9lectrocardiogramme"));
+    IndexDiagram->setAccessibleDescription(QStringLiteral(
+        "Un battement cardiaque \u00E0 l'\u00E9lectrocardiogramme : l'onde P, le complexe QRS "
+        "(ondes Q, R et S) et l'onde T ; le segment PQ, le segment ST, l'intervalle PR et "
+        "l'intervalle QT."));
     JLabel9 = HoverLabel(page, "JLabel9", FromCp1252(TableOfPage(1).PageTitle), 74, 424, 480);
     JLabel10 = HoverLabel(page, "JLabel10", FromCp1252(TableOfPage(2).PageTitle), 74, 456, 480);
     JLabel11 = HoverLabel(page, "JLabel11", FromCp1252(TableOfPage(3).PageTitle), 74, 488, 480);

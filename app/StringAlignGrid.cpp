@@ -173,14 +173,13 @@ void TStringAlignGrid::paintEvent(QPaintEvent*) {
     for (int row = TopRow(); row < RowCount() && y < area.height(); ++row, y += kPitch)
         drawRow(row, y);
 
-    // The keyboard's row, inside its cells' outline, in the window text colour.
+    // The keyboard's cell, inside its outline, in the window text colour.
     if (hasFocus() && ShowsKeyboardCues(*this)) {
-        const QRect first = CellRect(0, currentRow_);
-        if (!first.isEmpty()) {
+        const QRect cell = CellRect(currentColumn_, currentRow_);
+        if (!cell.isEmpty()) {
             painter.setPen(QPen(kWindowText, 1, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRect(0, first.top(), gridWidth - kGridLineWidth, kRowHeight)
-                                 .adjusted(1, 1, -2, -2));
+            painter.drawRect(cell.adjusted(1, 1, -2, -2));
         }
     }
 }
@@ -192,17 +191,34 @@ void TStringAlignGrid::SetCurrentRow(int row) {
         SetTopRow(currentRow_);
     else if (currentRow_ >= TopRow() + visible)
         SetTopRow(currentRow_ - visible + 1);
+    CurrentCellMoved();
+}
+
+void TStringAlignGrid::SetCurrentColumn(int column) {
+    currentColumn_ = std::clamp(column, 0, std::max(0, ColCount() - 1));
+    CurrentCellMoved();
+}
+
+void TStringAlignGrid::CurrentCellMoved() {
     viewport()->update();
-    // A screen reader follows the keyboard's row (its first cell).
+    // A screen reader follows the keyboard's cell, and says its headers with its text.
     if (hasFocus() && QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(AccessibleCellIndex(ColCount(), currentRow_, 0));
+        event.setChild(AccessibleCellIndex(ColCount(), currentRow_, currentColumn_));
         QAccessible::updateAccessibility(&event);
     }
 }
 
 void TStringAlignGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    // The grid's own focus is told to a screen reader after this handler; the cell comes once
+    // that is done, so that the reader says where the keyboard is.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus()) CurrentCellMoved();
+        },
+        Qt::QueuedConnection);
     viewport()->update();
 }
 
@@ -221,7 +237,7 @@ void TStringAlignGrid::scrollContentsBy(int, int) {
 }
 
 void TStringAlignGrid::keyPressEvent(QKeyEvent* event) {
-    // Keys move the keyboard's row and scroll; no selection, no editing.
+    // Keys move the keyboard's cell and scroll; no selection, no editing.
     UseKeyboardCues(*this);
     const int page = std::max(1, VisibleDataRows());
     switch (event->key()) {
@@ -230,6 +246,12 @@ void TStringAlignGrid::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Down:
         SetCurrentRow(currentRow_ + 1);
+        break;
+    case Qt::Key_Left:
+        SetCurrentColumn(currentColumn_ - 1);
+        break;
+    case Qt::Key_Right:
+        SetCurrentColumn(currentColumn_ + 1);
         break;
     case Qt::Key_PageUp:
         SetCurrentRow(currentRow_ - page);

@@ -22,8 +22,10 @@ int AccessibleCellIndex(int columnCount, int row, int column);
 // vertical scroll bar only. Every cell is drawn by DrawCell: tables 1 to 3 centred, the
 // dictionary flush left and at the top, clipped to the cell, "&" as an ordinary character.
 // Nothing can be edited or selected; clicks and keys change no text. The keyboard is on one data
-// row, which Up, Down, Page Up, Page Down, Home and End move, scrolling it into view; once a key
-// has been used in the window, the focused grid marks that row with a dotted rectangle.
+// cell: Up, Down, Page Up, Page Down, Home and End move it from row to row, scrolling its row into
+// view, and Left and Right along its row; once a key has been used in the window, the focused grid
+// marks that cell with a dotted rectangle. A screen reader is given the cell as the focus at each
+// move and whenever the grid takes the focus.
 class TStringAlignGrid : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -45,9 +47,11 @@ public:
     const std::string& CellBytes(int column, int row) const { return table_.Cell(column, row); }
     QString Cell(int column, int row) const; // the cell as Unicode
 
-    // The data row the keyboard is on (1 at first).
+    // The data row the keyboard is on (1 at first) and its column (0 at first).
     int CurrentRow() const { return currentRow_; }
     void SetCurrentRow(int row);
+    int CurrentColumn() const { return currentColumn_; }
+    void SetCurrentColumn(int column);
 
     // The first data row shown under the header row (1 when not scrolled).
     int TopRow() const;
@@ -82,9 +86,12 @@ protected:
 private:
     void DrawCell(QPainter& painter, int column, int row, const QRect& rect) const;
     void UpdateScrollBar();
+    // Repaints the mark and gives a screen reader the keyboard's cell as the focus.
+    void CurrentCellMoved();
 
     const ReferenceTable& table_;
     int currentRow_ = kFixedRows;
+    int currentColumn_ = 0;
 };
 
 } // namespace tracinor

@@ -52,6 +52,9 @@ test_packages=(
   groff-base                           # the manual pages checked with groff
   dpkg-dev file                        # the Debian package: dpkg-shlibdeps, dpkg-deb
   bash-completion                      # the completion loader
+  # A screen reader's view of the window: the AT-SPI bus and registry, the pyatspi client the
+  # accessibility tests listen with (Orca's library), and a session bus of each test's own.
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus dbus-x11
 )
 
 packages=("${run_packages[@]}")

@@ -72,7 +72,9 @@ TEST_F(WindowTest, EachGridIsATableWithItsHeaderRowRowsColumnsAndCells) {
             for (int column = 0; column < c.columns; ++column) {
                 QAccessibleInterface* cell = table->cellAt(row, column);
                 ASSERT_NE(cell, nullptr);
-                EXPECT_EQ(cell->text(QAccessible::Name), grid->Cell(column, row + 1).simplified());
+                const QString text = grid->Cell(column, row + 1).simplified();
+                EXPECT_EQ(cell->text(QAccessible::Name),
+                          text.isEmpty() ? QStringLiteral("non renseign\u00E9") : text);
                 EXPECT_EQ(cell->role(), QAccessible::Cell);
                 EXPECT_EQ(accessible->child(accessible->indexOfChild(cell)), cell);
                 EXPECT_EQ(cell->parent(), accessible);
@@ -107,6 +109,53 @@ TEST_F(WindowTest, AScreenReaderReadsACellWithItsHeaders) {
     EXPECT_EQ(cell->tableCellInterface()->columnIndex(), 1);
     EXPECT_EQ(cell->tableCellInterface()->table()->object(), form->DeflectionsGrid);
     EXPECT_EQ(table->columnDescription(2), QStringLiteral("Hommes"));
+    // A blank cell is named for what its silence means; its row's header is the row's first
+    // cell, from any cell of the row, the first included.
+    EXPECT_EQ(Spoken(table->cellAt(13, 1)),
+              QStringLiteral("Amplitude de l' onde R en VF, Enfants, non renseign\u00E9"));
+    EXPECT_EQ(form->DeflectionsGrid->Cell(1, 14), QStringLiteral(" ")) << "its screen text";
+    for (int row : {0, 13, 37})
+        for (int column : {0, 3}) {
+            const QList<QAccessibleInterface*> headers =
+                table->cellAt(row, column)->tableCellInterface()->rowHeaderCells();
+            ASSERT_EQ(headers.size(), 1);
+            EXPECT_EQ(headers[0], table->cellAt(row, 0)) << row << "," << column;
+        }
+}
+
+// The index page's pictures are named, the diagram described by what it shows; the sidebar entry
+// of the page shown is checked.
+TEST_F(WindowTest, ThePicturesAreNamedAndThePageShownIsChecked) {
+    EXPECT_EQ(NameOf(form->IndexBanner), QStringLiteral("TRACINOR"));
+    EXPECT_EQ(RoleOf(form->IndexBanner), QAccessible::Graphic);
+    EXPECT_EQ(NameOf(form->IndexDiagram),
+              QStringLiteral("Sch\u00E9ma de l'\u00E9lectrocardiogramme"));
+    const QString description =
+        QAccessible::queryAccessibleInterface(form->IndexDiagram)->text(QAccessible::Description);
+    for (const char* shown : {"onde P", "complexe QRS", "ondes Q, R et S", "onde T", "segment PQ",
+                              "segment ST", "intervalle PR", "intervalle QT"})
+        EXPECT_TRUE(description.contains(QString::fromLatin1(shown))) << shown;
+    auto checked = [](TJLabel* entry) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(entry)->state();
+        EXPECT_TRUE(state.checkable) << entry->Caption().toStdString();
+        return bool(state.checked);
+    };
+    struct Case {
+        void (TProgramForm::*click)();
+        bool index, dictionary, about;
+    };
+    for (const Case c :
+         {Case{nullptr, true, false, false}, Case{&TProgramForm::JLabel5Click, false, true, false},
+          Case{&TProgramForm::JLabel7Click, false, false, true},
+          Case{&TProgramForm::JLabel1Click, true, false, false},
+          Case{&TProgramForm::JLabel10Click, false, false, false}}) {
+        if (c.click) (form.get()->*c.click)();
+        SCOPED_TRACE(form->CurrentPage());
+        EXPECT_EQ(checked(form->JLabel1), c.index);
+        EXPECT_EQ(checked(form->JLabel5), c.dictionary);
+        EXPECT_EQ(checked(form->JLabel7), c.about);
+    }
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(form->JLabel2)->state().checkable);
 }
 
 // The focused grid tells which row the keyboard is on, and where its cells are on the screen.
@@ -120,8 +169,13 @@ TEST_F(WindowTest, TheFocusedGridsCellIsTheKeyboardsRow) {
     QAccessibleInterface* focused = accessible->focusChild();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->tableCellInterface()->rowIndex(), 37);
+    EXPECT_EQ(focused->tableCellInterface()->columnIndex(), 0);
     EXPECT_TRUE(focused->state().focused);
     EXPECT_EQ(focused->rect().size(), QSize(246, 17));
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(accessible->focusChild(), accessible->tableInterface()->cellAt(37, 1));
+    EXPECT_FALSE(focused->state().focused) << "the row's first cell no longer";
+    QTest::keyClick(grid, Qt::Key_Left);
     EXPECT_TRUE(accessible->tableInterface()->cellAt(0, 0)->state().offscreen)
         << "the first row scrolled away";
     const QRect shown = accessible->tableInterface()->cellAt(37, 2)->rect();

@@ -155,9 +155,9 @@ TEST(Grid, BlankCellsDrawNothingAndLinesSeparateEveryCell) {
     EXPECT_EQ(image.pixel(1, 19), qRgb(255, 255, 255));
 }
 
-// Clicks leave no mark; keys mark the keyboard's row while the grid has the focus, and nothing
+// Clicks leave no mark; keys mark the keyboard's cell while the grid has the focus, and nothing
 // else.
-TEST(Grid, ClicksLeaveNoMarkAndKeysMarkOnlyTheKeyboardsRow) {
+TEST(Grid, ClicksLeaveNoMarkAndKeysMarkOnlyTheKeyboardsCell) {
     for (int table : {2, 4}) {
         SCOPED_TRACE(table);
         TStringAlignGrid grid(table);
@@ -175,20 +175,48 @@ TEST(Grid, ClicksLeaveNoMarkAndKeysMarkOnlyTheKeyboardsRow) {
         QTest::keyClicks(&grid, "xyz");
         EXPECT_EQ(grid.ClipboardText(), text);
         ASSERT_EQ(grid.CurrentRow(), 2);
-        // The mark lies inside row 2 (viewport coordinates, the frame is 2 pixels wide).
+        ASSERT_EQ(grid.CurrentColumn(), 1) << "Right moved the cell";
+        // The mark lies inside cell (1, 2) (viewport coordinates, the frame is 2 pixels wide).
         const QImage marked = grid.grab().toImage();
-        const QRect row = grid.CellRect(0, 2).translated(2, 2);
+        const QRect cell = grid.CellRect(1, 2).translated(2, 2);
         int changed = 0;
         for (int y = 0; y < before.height(); ++y)
             for (int x = 0; x < before.width(); ++x)
                 if (marked.pixel(x, y) != before.pixel(x, y)) {
                     ++changed;
-                    EXPECT_TRUE(y >= row.top() && y <= row.bottom()) << x << "," << y;
+                    EXPECT_TRUE(cell.contains(x, y)) << x << "," << y;
                 }
-        EXPECT_GT(changed, 0) << "the keyboard's row is marked";
+        EXPECT_GT(changed, 0) << "the keyboard's cell is marked";
         grid.clearFocus();
         EXPECT_EQ(grid.grab().toImage(), before) << "no mark without the focus";
     }
+}
+
+// Left and Right move the keyboard's cell along its row and stop at its ends; the row keys keep
+// its column.
+TEST(Grid, LeftAndRightMoveTheKeyboardsCellAlongItsRow) {
+    TStringAlignGrid grid(1);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    EXPECT_EQ(grid.CurrentColumn(), 0);
+    struct Step {
+        Qt::Key key;
+        int row, column;
+    };
+    for (const Step step :
+         {Step{Qt::Key_Left, 1, 0}, Step{Qt::Key_Right, 1, 1}, Step{Qt::Key_Right, 1, 2},
+          Step{Qt::Key_Right, 1, 3}, Step{Qt::Key_Right, 1, 3}, Step{Qt::Key_Down, 2, 3},
+          Step{Qt::Key_Left, 2, 2}, Step{Qt::Key_End, 38, 2}, Step{Qt::Key_PageUp, 15, 2},
+          Step{Qt::Key_Home, 1, 2}, Step{Qt::Key_Left, 1, 1}, Step{Qt::Key_Left, 1, 0}}) {
+        QTest::keyClick(&grid, step.key);
+        EXPECT_EQ(grid.CurrentRow(), step.row) << step.key;
+        EXPECT_EQ(grid.CurrentColumn(), step.column) << step.key;
+    }
+    TStringAlignGrid dictionary(4);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&dictionary, Qt::Key_Right);
+    EXPECT_EQ(dictionary.CurrentColumn(), 1) << "the dictionary's last column";
 }
 
 QStringList Lines(const QString& text) {

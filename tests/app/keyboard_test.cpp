@@ -1,8 +1,14 @@
 // The window driven from the keyboard: the sidebar's focus order, Tab along the page, Enter and
 // Space as clicks, the shortcuts, and the focus mark that shows once a key is used.
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QListWidget>
 #include <QStackedWidget>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "WindowFixture.h"
 #include "tests/support/CaseNames.h"
@@ -50,7 +56,8 @@ TEST_F(KeyboardTest, DownFourTimesThenEnterShowsTheDictionaryAsAClickWould) {
     Press(Qt::Key_Return);
     EXPECT_EQ(form->CurrentPage(), 4);
     EXPECT_EQ(form->JLabel5->OffMoveBColor, kRed);
-    EXPECT_EQ(form->JLabel5->Color(), kMaroon) << "as after a click";
+    EXPECT_EQ(form->JLabel5->Color(), kRed) << "as a click leaves it";
+    EXPECT_EQ(form->JLabel5->FontColor(), QColor(Qt::white));
     EXPECT_EQ(form->JLabel1->Color(), kMaroon);
     // Space on "Index" goes back; Enter on "Quitter" asks, Non leaves it maroon.
     Press(Qt::Key_Up);
@@ -65,6 +72,90 @@ TEST_F(KeyboardTest, DownFourTimesThenEnterShowsTheDictionaryAsAClickWould) {
     ASSERT_EQ(dialogs->Messages.size(), 1u);
     EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
     EXPECT_EQ(form->JLabel8->Color(), kMaroon);
+}
+
+// Enter on an entry or link leaves every label in the colours a click on it leaves once the
+// pointer has gone: the same steps clicked in one window and entered in another.
+TEST_F(KeyboardTest, EnterLeavesTheColoursOfAClick) {
+    TProgramForm keyboard;
+    keyboard.show();
+    QApplication::setActiveWindow(&keyboard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&keyboard));
+    auto labels = [](TProgramForm& window) {
+        return std::vector<TJLabel*>{window.JLabel1, window.JLabel5,  window.JLabel7,
+                                     window.JLabel9, window.JLabel10, window.JLabel11};
+    };
+    const std::vector<TJLabel*> clicked = labels(*form), entered = labels(keyboard);
+    // Dictionnaire, A propos, Index, Les indices, Index, Dictionnaire (labels' places above).
+    for (const size_t step : {1u, 2u, 0u, 5u, 0u, 1u}) {
+        SCOPED_TRACE(clicked[step]->Caption().toStdString());
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        TJLabel* label = clicked[step];
+        label->PointerMoved(label->rect().center());
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+        label->PointerLeft();
+        QApplication::setActiveWindow(&keyboard);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&keyboard));
+        entered[step]->setFocus();
+        QTest::keyClick(entered[step], Qt::Key_Return);
+        EXPECT_EQ(keyboard.CurrentPage(), form->CurrentPage());
+        for (size_t i = 0; i < clicked.size(); ++i) {
+            EXPECT_EQ(entered[i]->Color(), clicked[i]->Color()) << i;
+            EXPECT_EQ(entered[i]->FontColor(), clicked[i]->FontColor()) << i;
+        }
+    }
+    EXPECT_EQ(entered[1]->Color(), kRed) << "Dictionnaire marked";
+}
+
+// Enter on the mail link that no application takes says so; a click stays silent, as it was.
+TEST_F(KeyboardTest, EnterOnTheMailLinkWithoutAMailProgramSaysSo) {
+    std::vector<QUrl> opened;
+    form->MailLink->Opener = [&opened](const QUrl& address, std::function<void(bool)> ended) {
+        opened.push_back(address);
+        ended(false);
+    };
+    form->MailLink->setFocus();
+    Press(Qt::Key_Return);
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Text,
+              QStringLiteral("Aucune application de messagerie n'est configur\u00E9e."));
+    EXPECT_EQ(dialogs->Messages[0].Type, TMsgDlgType::mtInformation);
+    EXPECT_EQ(dialogs->Messages[0].Buttons, mbOK);
+    QTest::mouseClick(form->MailLink, Qt::LeftButton, {}, form->MailLink->rect().center());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral("mailto:contact@example.org")));
+    EXPECT_EQ(dialogs->Messages.size(), 1u) << "the click's failure says nothing";
+    // An application that takes the address: no message.
+    form->MailLink->Opener = [](const QUrl&, std::function<void(bool)> ended) { ended(true); };
+    Press(Qt::Key_Space);
+    EXPECT_EQ(dialogs->Messages.size(), 1u);
+}
+
+// The opening goes through xdg-open when it is on the path, and its exit status tells whether an
+// application took the address.
+TEST(DefaultApplication, XdgOpensExitStatusTellsWhetherTheAddressWasOpened) {
+    test_support::TempFolder folder;
+    const QByteArray path = qgetenv("PATH");
+    for (const int status : {0, 3}) {
+        SCOPED_TRACE(status);
+        const std::filesystem::path script = folder.Path() / "xdg-open";
+        test_support::WriteFile(script, "#!/bin/sh\necho \"$1\" > \"$0.address\"\nexit " +
+                                            std::to_string(status) + "\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(folder.Path().string()) + ":" + path);
+        std::optional<bool> opened;
+        OpenWithDefaultApplication(QUrl(QStringLiteral("mailto:contact@example.org")),
+                                   [&opened](bool result) { opened = result; });
+        qputenv("PATH", path);
+        // Until the process has ended (the deadline only stops a test that would hang).
+        for (QDeadlineTimer hang(60000); !opened && !hang.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        ASSERT_TRUE(opened.has_value());
+        EXPECT_EQ(*opened, status == 0);
+        EXPECT_EQ(test_support::ReadFile(folder.Path() / "xdg-open.address"),
+                  "mailto:contact@example.org\n");
+    }
 }
 
 // Tab goes from the sidebar along the page's links or grid and the mail link, then back to the
@@ -172,6 +263,41 @@ TEST_F(KeyboardTest, EscapeClosesTheHelpWindow) {
     Press(Qt::Key_Escape);
     EXPECT_FALSE(form->HelpWindow()->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the main window has the keyboard";
+}
+
+// F1 and Aide open the help with the keyboard in the page, whose caret Down moves a line on, and
+// the index marks the topic shown, also one reached by a link of the page.
+TEST_F(KeyboardTest, TheHelpOpensWithTheKeyboardInItsPageAndItsTopicMarked) {
+    form->ProgramFolder = QStringLiteral(TRACINOR_SOURCE_DIR "/resources");
+    for (const bool aide : {false, true}) {
+        SCOPED_TRACE(aide ? "Aide" : "F1");
+        QApplication::setActiveWindow(form.get());
+        if (aide) {
+            form->JLabel6->setFocus();
+            Press(Qt::Key_Return);
+        } else {
+            Press(Qt::Key_F1);
+        }
+        THelpWindow* help = form->HelpWindow();
+        ASSERT_NE(help, nullptr);
+        QApplication::setActiveWindow(help);
+        auto* browser = help->findChild<QTextBrowser*>();
+        auto* index = help->findChild<QListWidget*>();
+        ASSERT_TRUE(browser && index);
+        EXPECT_EQ(Focused(), browser);
+        EXPECT_EQ(browser->textCursor().position(), 0);
+        Press(Qt::Key_Down);
+        EXPECT_EQ(browser->textCursor().blockNumber(), 1) << "the second line";
+        ASSERT_NE(index->currentItem(), nullptr);
+        EXPECT_TRUE(index->currentItem()->isSelected());
+        EXPECT_EQ(index->currentItem()->text(), QStringLiteral("Accueil"));
+        browser->setSource(QUrl::fromLocalFile(help->Folder() + "/copier.html"));
+        ASSERT_NE(index->currentItem(), nullptr);
+        EXPECT_EQ(index->currentItem()->data(Qt::UserRole).toString(), "copier.html");
+        EXPECT_EQ(help->CurrentPage(), "copier.html");
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(help->isVisible());
+    }
 }
 
 // The window looks the same until a key is used; then the focused entry carries a dotted mark in

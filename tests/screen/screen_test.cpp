@@ -261,6 +261,8 @@ TEST_F(OtherScreen, DownFourTimesAndEnterFromStartShowTheDictionary) {
         return white > 20;
     };
     EXPECT_TRUE(marked(shot, 304)) << "Dictionnaire";
+    // Enter leaves it red as a click does, inside its mark.
+    EXPECT_TRUE(Near(QColor(shot.pixel(s.x + 8, s.y + 308)), kRed)) << "Dictionnaire's colour";
     EXPECT_FALSE(marked(shot, 176)) << "Index";
     for (int top : {176, 208, 240, 272, 304, 336, 368, 400})
         EXPECT_FALSE(marked(start, top)) << "as started, the entry at " << top;
