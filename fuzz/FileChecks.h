@@ -60,13 +60,14 @@ inline std::string CheckText(std::string_view file) {
 }
 
 // RTF: one group from "{\rtf1" to the last brace, groups balanced, escapes complete, no control
-// byte but the line ends.
+// byte but the line ends, no byte above 0x7F.
 inline std::string CheckRtf(std::string_view file) {
     if (file.substr(0, 6) != "{\\rtf1") return "no {\\rtf1 at the start";
     int depth = 0;
     for (size_t i = 0; i < file.size(); ++i) {
         const auto c = static_cast<uint8_t>(file[i]);
         if (c < 0x20 && c != '\r' && c != '\n') return "control byte " + std::to_string(c);
+        if (c >= 0x80) return "byte " + std::to_string(c) + " of an 8-bit code page";
         if (c == '\\') {
             if (++i == file.size()) return "a backslash at the end";
             continue;

@@ -65,15 +65,17 @@ inline std::vector<std::vector<std::string>> TableRows(int number) {
 }
 
 // Converts `inputs` with LibreOffice headless into `outdir`, with a profile of the test's own
-// and a time limit. Fails the test when LibreOffice is not installed.
+// and a time limit, through the import filter `infilter` when one is named ("CSV:44,34,1,1").
+// Fails the test when LibreOffice is not installed.
 inline void ConvertWithLibreOffice(const std::vector<fs::path>& inputs, const std::string& format,
-                                   const fs::path& outdir) {
+                                   const fs::path& outdir, const std::string& infilter = "") {
     ASSERT_TRUE(HaveProgram("soffice"))
         << "LibreOffice (soffice) is not installed: run scripts/setup.sh";
     const fs::path profile = outdir / "lo-profile";
     std::string command = "timeout 240 soffice -env:UserInstallation=file://" + profile.string() +
-                          " --headless --norestore --convert-to '" + format + "' --outdir '" +
-                          outdir.string() + "'";
+                          " --headless --norestore" +
+                          (infilter.empty() ? "" : " --infilter='" + infilter + "'") +
+                          " --convert-to '" + format + "' --outdir '" + outdir.string() + "'";
     for (const fs::path& input : inputs)
         command += " '" + input.string() + "'";
     command += " >'" + (outdir / "lo.log").string() + "' 2>&1";
