@@ -291,17 +291,18 @@ TEST_F(SaveTest, TheBuildsOwnFilterWritesTheChosenType) {
               SavedMessage(QStringLiteral("TRACINOR_Les intervalles.csv")));
 }
 
-TEST_F(SaveTest, TheDictionaryOffersFiveTypesAndTheTablesEight) {
-    const char* eight[] = {" Fichiers Comma Separated Values [*.CSV)",
-                           " Fichiers Microsoft Word (*.DOC)",
-                           " Fichiers HyperText Markup Language (*.HTML)  ",
-                           " Fichiers Acrobat Format (*.PDF)",
-                           " Fichiers Rich Text Format (*.RTF)",
-                           " Fichiers Texte (*.TXT)",
-                           " Fichiers Microsoft Excel (*.XLS)",
-                           " Fichiers Extensible Markup Language (*.XML)"};
+TEST_F(SaveTest, TheDictionaryOffersFiveTypesAndTheTablesNine) {
+    const char* nine[] = {" Fichiers Comma Separated Values [*.CSV)",
+                          " Fichiers Microsoft Word (*.DOC)",
+                          " Fichiers HyperText Markup Language (*.HTML)  ",
+                          " Fichiers Acrobat Format (*.PDF)",
+                          " Fichiers Rich Text Format (*.RTF)",
+                          " Fichiers Texte (*.TXT)",
+                          " Fichiers Microsoft Excel (*.XLS)",
+                          " Fichiers Extensible Markup Language (*.XML)",
+                          " Fichiers Microsoft Excel 2007 et plus (*.XLSX)"};
     QStringList tables;
-    for (const char* d : eight)
+    for (const char* d : nine)
         tables << QString::fromLatin1(d);
     const QStringList dictionary = {tables[1], tables[2], tables[3], tables[4], tables[5]};
     for (int page : {1, 2, 3, 4}) {
