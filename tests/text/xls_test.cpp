@@ -73,8 +73,8 @@ TEST(XlsFilter, RecordsByteForByte) {
         // format 0, every attribute off
         std::string("\x42\x00\x02\x00\xE4\x04", 6) +
         std::string("\x31\x00\x0A\x00\xC8\x00\x00\x00\x05", 9) + "Arial" +
-        std::string("\x43\x00\x04\x00\x00\x00\x00\x00", 8) + std::string("\x00\x02\x0A\x00", 4) +
-        std::string(10, '\0') +
+        std::string("\x43\x00\x04\x00\x00\x00\x00\x00", 8) +
+        std::string("\x00\x02\x0A\x00", 4) + std::string(10, '\0') +
         // number 12.5 at row 0, column 0
         std::string("\x03\x00\x0F\x00\x00\x00\x00\x00\x00\x00\x00"
                     "\x00\x00\x00\x00\x00\x00\x29\x40",
