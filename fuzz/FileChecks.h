@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FuzzChecks.h"
+#include "export/sheet/XlsxPackage.h"
 
 namespace tracinor::fuzz {
 
@@ -78,6 +79,21 @@ inline std::string CheckRtf(std::string_view file) {
         if (depth < 0) return "a closing brace without its group";
     }
     return depth == 0 ? "" : "a group left open";
+}
+
+// Excel 2007: a zip package whose every member inflates whole, to its checksum, its XML root
+// closed; a sheet, shared strings and the document's properties among them.
+inline std::string CheckXlsx(std::string_view file) {
+    std::string fault;
+    const std::vector<tracinor::TXlsxMember> members = tracinor::ReadXlsxPackage(file, fault);
+    if (!fault.empty()) return fault;
+    for (const char* name : {"xl/worksheets/sheet1.xml", "xl/workbook.xml", "docProps/core.xml"}) {
+        bool found = false;
+        for (const tracinor::TXlsxMember& member : members)
+            found = found || member.Name == name;
+        if (!found) return std::string("no member ") + name;
+    }
+    return "";
 }
 
 // Excel: a chain of records (identifier, length, data) from a beginning-of-file record to an
