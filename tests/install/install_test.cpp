@@ -300,7 +300,7 @@ TEST(DebianPackage, DependsOnTheLibrariesItLinksAndWhatItNeedsAtRunTime) {
     for (const char* package :
          {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
           "libqt6printsupport6", "libfontconfig1", "libfreetype6", "libjpeg62-turbo",
-          "fonts-liberation2", "qt6-qpa-plugins", "cups-client"})
+          "libxlsxwriter4", "fonts-liberation2", "qt6-qpa-plugins", "cups-client"})
         EXPECT_EQ(names.count(package), 1u) << package << " in " << depends;
 }
 
