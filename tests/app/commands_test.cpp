@@ -19,6 +19,7 @@
 #include "ExpectedCopy.h"
 #include "WindowFixture.h"
 #include "app/PrintCanvas.h"
+#include "export/sheet/XlsxPackage.h"
 #include "platform/CodePages.h"
 #include "tests/support/Programs.h"
 
@@ -278,6 +279,28 @@ TEST_F(SaveTest, AFailedRunKeepsTheExistingFileAndWritesNothing) {
         << "no temporary file left";
     EXPECT_EQ(ReadFile(folder / "TRACINOR_Les intervalles.txt"), "the previous save");
     EXPECT_FALSE(reports.ReportFiches.Exporting());
+}
+
+// The workbook is the table of the page the save was asked on, whichever table the previous
+// save wrote.
+TEST_F(SaveTest, TheWorkbookHoldsThePagesTable) {
+    form->CreateFilter = CreateTypeFilter;
+    for (int page : {2, 3}) {
+        form->SetCurrentPage(page);
+        dialogs->SaveAnswers = {TSaveAnswer{InFolder("table" + std::to_string(page)), 9}};
+        form->JLabel3Click();
+    }
+    ASSERT_TRUE(dialogs->Errors.empty()) << dialogs->Errors[0].toStdString();
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"table2.xlsx", "table3.xlsx"}));
+    std::string fault;
+    for (const TXlsxMember& member : ReadXlsxPackage(ReadFile(folder / "table3.xlsx"), fault)) {
+        if (member.Name == "xl/workbook.xml") {
+            EXPECT_NE(member.Content.find("<sheet name=\"Les indices\""), std::string::npos);
+        } else if (member.Name == "xl/sharedStrings.xml") {
+            EXPECT_NE(member.Content.find("<t>Indice de Len\xC3\xA8gre</t>"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(fault, "");
 }
 
 TEST_F(SaveTest, TheBuildsOwnFilterWritesTheChosenType) {
