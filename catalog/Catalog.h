@@ -1,7 +1,8 @@
 #pragma once
-// The catalogue: the reference tables, their descriptors, the save dialogs' file types and the
-// templates kept together for the commands.
+// The catalogue: the reference tables, their descriptors, the save dialogs' file types, the
+// templates kept together for the commands and the sheets of the workbook saves.
 #include "catalog/ReferenceTables.h"
 #include "catalog/SaveFormats.h"
 #include "catalog/TableCatalog.h"
 #include "catalog/TableReports.h"
+#include "catalog/TableSheet.h"

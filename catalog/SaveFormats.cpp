@@ -7,6 +7,7 @@
 #include "export/html_xml/HtmlFilter.h"
 #include "export/html_xml/XmlFilter.h"
 #include "export/pdf/PdfFilter.h"
+#include "export/sheet/XlsxFilter.h"
 #include "export/text/TextFilters.h"
 
 namespace tracinor {
@@ -21,6 +22,7 @@ const char* const kRtf = " Fichiers Rich Text Format (*.RTF)";
 const char* const kTxt = " Fichiers Texte (*.TXT)";
 const char* const kXls = " Fichiers Microsoft Excel (*.XLS)";
 const char* const kXml = " Fichiers Extensible Markup Language (*.XML)";
+const char* const kXlsx = " Fichiers Microsoft Excel 2007 et plus (*.XLSX)";
 
 std::string Lower(std::string s) {
     for (char& c : s)
@@ -40,6 +42,7 @@ const std::vector<SaveFileType>& TableFileTypes() {
         {kTxt, "*.txt", FactoryOf<TRpAsciiExportFilter>()},
         {kXls, "*.xls", FactoryOf<TRpXLSFilter>()},
         {kXml, "*.xml", FactoryOf<TRpXDocumentFilter>()},
+        {kXlsx, "*.xlsx", FactoryOf<TRpXLSXFilter>()},
     };
     return fichiers;
 }

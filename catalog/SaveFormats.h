@@ -15,7 +15,8 @@ struct SaveFileType {
     std::string Extension() const { return Pattern.substr(2); } // "csv"
 };
 
-// The eight types of the four-column tables' dialog.
+// The nine types of the four-column tables' dialog. The workbook's filter (*.xlsx) writes the
+// table's own cells: TTableReports::Export gives it the table's sheet.
 const std::vector<SaveFileType>& TableFileTypes();
 // The five types of the dictionary's dialog.
 const std::vector<SaveFileType>& DictionaryFileTypes();

@@ -1,5 +1,7 @@
 #include "catalog/TableReports.h"
 
+#include "catalog/TableSheet.h"
+
 namespace tracinor {
 
 TTableReports::TTableReports() {
@@ -32,6 +34,9 @@ TTableTemplate& TTableReports::BeginRun(int page) {
 }
 
 void TTableReports::Export(int page, TRpExportFilter& filter) {
+    // The workbook is written from the table itself; the run opens and completes its save.
+    if (auto* workbook = dynamic_cast<TRpXLSXFilter*>(&filter))
+        workbook->SetSheet(TableSheet(TableOfPage(page)));
     BeginRun(page).ExportToFilter(filter);
 }
 

@@ -21,7 +21,7 @@ public:
     // The template a table page is laid out with; raises Error for a page without a table.
     TTableTemplate& TemplateOfPage(int page);
     // One save or print of the page's table: the cursor goes to 1 and the page stays fixed for
-    // the whole run.
+    // the whole run. A workbook filter (TRpXLSXFilter) is given the table's sheet first.
     void Export(int page, TRpExportFilter& filter);
     void Print(int page, TRpPrintDevice& device);
 

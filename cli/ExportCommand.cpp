@@ -62,7 +62,7 @@ const char* const kUsage =
     "       tracinor-export --trace TABLE\n"
     "       tracinor-export --help\n"
     "TABLE: 1 to 4, deflexions, intervalles, indices or dictionnaire\n"
-    "FORMAT: csv doc htm pdf rtf txt xls xml (the dictionary: doc htm pdf rtf txt)\n"
+    "FORMAT: csv doc htm pdf rtf txt xls xml xlsx (the dictionary: doc htm pdf rtf txt)\n"
     "A FILE whose name has no dot gets the format's extension; --all creates FOLDER.\n"
     "Exit status: 0 done, 1 the run failed, 2 a usage error.\n";
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FuzzChecks.h"
+#include "export/sheet/XlsxPackage.h"
 
 namespace tracinor::fuzz {
 
@@ -60,13 +61,14 @@ inline std::string CheckText(std::string_view file) {
 }
 
 // RTF: one group from "{\rtf1" to the last brace, groups balanced, escapes complete, no control
-// byte but the line ends.
+// byte but the line ends, no byte above 0x7F.
 inline std::string CheckRtf(std::string_view file) {
     if (file.substr(0, 6) != "{\\rtf1") return "no {\\rtf1 at the start";
     int depth = 0;
     for (size_t i = 0; i < file.size(); ++i) {
         const auto c = static_cast<uint8_t>(file[i]);
         if (c < 0x20 && c != '\r' && c != '\n') return "control byte " + std::to_string(c);
+        if (c >= 0x80) return "byte " + std::to_string(c) + " of an 8-bit code page";
         if (c == '\\') {
             if (++i == file.size()) return "a backslash at the end";
             continue;
@@ -77,6 +79,21 @@ inline std::string CheckRtf(std::string_view file) {
         if (depth < 0) return "a closing brace without its group";
     }
     return depth == 0 ? "" : "a group left open";
+}
+
+// Excel 2007: a zip package whose every member inflates whole, to its checksum, its XML root
+// closed; a sheet, shared strings and the document's properties among them.
+inline std::string CheckXlsx(std::string_view file) {
+    std::string fault;
+    const std::vector<tracinor::TXlsxMember> members = tracinor::ReadXlsxPackage(file, fault);
+    if (!fault.empty()) return fault;
+    for (const char* name : {"xl/worksheets/sheet1.xml", "xl/workbook.xml", "docProps/core.xml"}) {
+        bool found = false;
+        for (const tracinor::TXlsxMember& member : members)
+            found = found || member.Name == name;
+        if (!found) return std::string("no member ") + name;
+    }
+    return "";
 }
 
 // Excel: a chain of records (identifier, length, data) from a beginning-of-file record to an

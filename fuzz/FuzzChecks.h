@@ -325,14 +325,15 @@ inline std::optional<std::pair<std::string, size_t>> ReadPdfString(std::string_v
     return std::nullopt;
 }
 
-// An RTF run's text as a reader takes it: escaped "\", "{" and "}", "\line" a line break,
-// "\tab" a tab, a control word's delimiting blank dropped; raw braces or control bytes (which a
-// reader would take as groups or skip) are faults here.
+// An RTF run's text as a reader takes it: escaped "\", "{" and "}", "\'hh" the byte hh, "\line"
+// a line break, "\tab" a tab, a control word's delimiting blank dropped; raw braces, control
+// bytes (which a reader would take as groups or skip) and bytes above 0x7F (an RTF file is 7-bit
+// text) are faults here.
 inline std::optional<std::string> ReadRtfText(std::string_view escaped, std::string& why) {
     std::string out;
     for (size_t i = 0; i < escaped.size(); ++i) {
         const auto c = static_cast<uint8_t>(escaped[i]);
-        if (c == '{' || c == '}' || c < 0x20) {
+        if (c == '{' || c == '}' || c < 0x20 || c >= 0x80) {
             why = "raw byte " + std::to_string(c);
             return std::nullopt;
         }
@@ -347,6 +348,17 @@ inline std::optional<std::string> ReadRtfText(std::string_view escaped, std::str
         const char e = escaped[i];
         if (e == '\\' || e == '{' || e == '}') {
             out += e;
+            continue;
+        }
+        if (e == '\'') { // "\'hh": the byte of two hexadecimal digits
+            const std::string_view digits = escaped.substr(i + 1, 2);
+            if (digits.size() != 2 || !std::isxdigit(static_cast<unsigned char>(digits[0])) ||
+                !std::isxdigit(static_cast<unsigned char>(digits[1]))) {
+                why = "a hexadecimal escape cut short";
+                return std::nullopt;
+            }
+            out += static_cast<char>(std::stoi(std::string(digits), nullptr, 16));
+            i += 2;
             continue;
         }
         size_t end = i;

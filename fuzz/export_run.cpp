@@ -14,6 +14,7 @@
 
 #include "FileChecks.h"
 #include "catalog/SaveFormats.h"
+#include "catalog/TableSheet.h"
 #include "reports/Impressions.h"
 #include "reports/Impressionsbis.h"
 #include "reports/RowFeed.h"
@@ -41,6 +42,7 @@ std::string CheckFile(const std::string& extension, const std::string& file) {
     if (extension == "pdf") return CheckPdf(file);
     if (extension == "htm") return CheckHtml(file);
     if (extension == "xml") return CheckXml(file);
+    if (extension == "xlsx") return CheckXlsx(file);
     return "no check for " + extension;
 }
 
@@ -112,6 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path file = std::filesystem::current_path() / ("save." + extension);
     {
         std::unique_ptr<TRpExportFilter> filter = type.Create(file.string());
+        // The workbook is written from the table's cells, as a save of a table gives them.
+        if (auto* workbook = dynamic_cast<TRpXLSXFilter*>(filter.get()))
+            workbook->SetSheet(SheetOfCells(table, columns, title));
         try {
             report.ExportToFilter(*filter);
         } catch (const std::exception& error) {

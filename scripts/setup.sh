@@ -24,6 +24,7 @@ run_packages=(
   fontconfig libfontconfig-dev libfreetype-dev # font lookup and metrics
   libjpeg62-turbo-dev                          # the JPEG pictures
   zlib1g-dev                                   # the PNG pictures draw_pictures writes
+  libxlsxwriter-dev                            # the .xlsx workbooks
   fonts-liberation2 fonts-dejavu-core          # the faces the layout measures with
   qt6-base-dev                                 # the window
   qt6-translations-l10n                        # French texts of Qt's own dialogs
@@ -43,6 +44,8 @@ test_packages=(
   libxml2-utils                        # xmllint
   libreoffice-calc libreoffice-writer  # Excel, RTF and Word readers
   gnumeric python3-xlrd                # two more Excel readers: ssconvert and xlrd
+  python3-openpyxl                     # a reader of the .xlsx workbooks and their set-up
+  unrtf pandoc                         # two more RTF readers, strict about 7-bit text
   chromium                             # the HTML reader
   xvfb xauth xdotool imagemagick       # the window on a virtual display
   x11-utils openbox                    # xprop, xwininfo; a window manager for the screen tests

@@ -113,15 +113,38 @@ bool TRpAbstractExportFilter::GetStreaming() const {
 void TRpAbstractExportFilter::Start(int, int, const TRpFont&) {
     OpenStream(FileName());
     ClearPage();
+    keptPages_.clear();
+    documentColumnPositions_ = TRpPositions();
+    documentColumnPositions_.Latitude = positionLatitude_;
+    documentColumnPositions_.BeginUpdate();
     BaseStart();
 }
 
 void TRpAbstractExportFilter::EndPage() {
-    ProcessPage();
+    if (documentColumns_) {
+        for (const TTextEntry& entry : entries_)
+            documentColumnPositions_.AddPosition(entry.X);
+        keptPages_.push_back({std::move(entries_), std::move(texts_)});
+    } else {
+        ProcessPage();
+    }
     ClearPage();
 }
 
 void TRpAbstractExportFilter::Finish() {
+    if (documentColumns_) {
+        documentColumnPositions_.EndUpdate();
+        for (TKeptPage& page : keptPages_) {
+            ClearPage();
+            entries_ = std::move(page.Entries);
+            texts_ = std::move(page.Texts);
+            // The lines as TextOut gathered them, in the same order.
+            for (const TTextEntry& entry : entries_)
+                if (lines_.AddPosition(entry.Y) && entry.Y > 0) ++linePositions_;
+            ProcessPage();
+        }
+        std::vector<TKeptPage>().swap(keptPages_);
+    }
     ClearPage();
     entries_.shrink_to_fit();
     texts_.shrink_to_fit();
@@ -156,18 +179,28 @@ void TRpAbstractExportFilter::CloseStream() {
 }
 
 void TRpAbstractExportFilter::ProcessPage() {
-    {
-        TRpPositions columns;
-        columns.Latitude = positionLatitude_;
-        columns.BeginUpdate();
-        for (const TTextEntry& entry : entries_)
-            columns.AddPosition(entry.X);
-        columns.EndUpdate();
-        columnCount_ = 0;
-        for (TTextEntry& entry : entries_) {
-            entry.X = columns.GetPosition(entry.X);
-            if (entry.X > columnCount_) columnCount_ = static_cast<int>(entry.X);
-        }
+    if (documentColumns_) {
+        NumberAndWritePage(documentColumnPositions_);
+        return;
+    }
+    TRpPositions columns;
+    columns.Latitude = positionLatitude_;
+    columns.BeginUpdate();
+    for (const TTextEntry& entry : entries_)
+        columns.AddPosition(entry.X);
+    columns.EndUpdate();
+    NumberAndWritePage(columns);
+}
+
+void TRpAbstractExportFilter::NumberAndWritePage(const TRpPositions& columns) {
+    // With the document's columns, a page has as many columns as the document.
+    columnCount_ = 0;
+    if (documentColumns_)
+        for (const TRpPositionEntry& position : columns.Entries())
+            columnCount_ = std::max(columnCount_, position.Number);
+    for (TTextEntry& entry : entries_) {
+        entry.X = columns.GetPosition(entry.X);
+        if (entry.X > columnCount_) columnCount_ = static_cast<int>(entry.X);
     }
     // The lines, gathered with the texts in the same order, keep a latitude of 1.0 whatever the
     // filter's.

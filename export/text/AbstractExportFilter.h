@@ -95,9 +95,25 @@ protected:
     size_t LinePositions() const { return linePositions_; }
 
     double positionLatitude_ = 0;
+    // Whether the columns are numbered over the whole document rather than page by page: the
+    // pages are then kept as they come and numbered and written at Finish, so that a column
+    // missing from one page (the title's, on a page without the title) still counts there and
+    // every text stays in the column of its position on every page. Set before the run starts.
+    bool documentColumns_ = false;
 
 private:
     void ClearPage();
+    // Numbers the page's columns, lines and cells, the columns by `columns`, and writes it.
+    void NumberAndWritePage(const TRpPositions& columns);
+
+    // With documentColumns_: the pages received, each its items and texts as they came, and
+    // the column positions of all of them.
+    struct TKeptPage {
+        std::vector<TTextEntry> Entries;
+        std::string Texts;
+    };
+    std::vector<TKeptPage> keptPages_;
+    TRpPositions documentColumnPositions_;
 
     std::vector<TTextEntry> entries_;
     std::string texts_; // the page's texts, one after the other

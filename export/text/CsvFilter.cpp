@@ -8,7 +8,10 @@ thread_local char separator = ',';
 } // namespace
 
 TRpCommaSeparatedFilter::TRpCommaSeparatedFilter(std::string fileName)
-    : TRpAbstractExportFilter(std::move(fileName)) {}
+    : TRpAbstractExportFilter(std::move(fileName)) {
+    // A spreadsheet reads the file as one sheet: a column is the same on every page.
+    documentColumns_ = true;
+}
 
 std::string TRpCommaSeparatedFilter::GetDescription() const {
     return "Comma separated text file";

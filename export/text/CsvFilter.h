@@ -1,5 +1,6 @@
 #pragma once
-// The CSV filter: each numbered page as quoted, separated fields.
+// The CSV filter: each page as lines of quoted, separated fields, its columns numbered over the
+// whole document (the pages are written at Finish).
 #include <string>
 #include <string_view>
 

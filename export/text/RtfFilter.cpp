@@ -31,6 +31,24 @@ std::string Number(long n) {
     return std::to_string(n);
 }
 
+// "\'e9" for the byte 0xE9.
+std::string HexEscape(unsigned char byte) {
+    static const char kDigits[] = "0123456789abcdef";
+    return {'\\', '\'', kDigits[byte >> 4], kDigits[byte & 15]};
+}
+
+// A font's name in the font table, its bytes above 0x7F escaped as the texts' are.
+std::string FontName(const std::string& name) {
+    std::string escaped;
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            escaped += HexEscape(static_cast<unsigned char>(c));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 } // namespace
 
 const TColor TRpRTFExportFilter::kColorTable[18] = {
@@ -72,6 +90,10 @@ std::string TRpRTFExportFilter::Escape(const std::string& text) {
             escaped += "\\line ";
         } else if (c == '\t') {
             escaped += "\\tab ";
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            // An RTF file is 7-bit text: a byte of the code page is written as its hexadecimal
+            // escape, which every reader decodes under the document's \ansi code page.
+            escaped += HexEscape(static_cast<unsigned char>(c));
         } else if (static_cast<unsigned char>(c) >= 0x20) {
             escaped += c;
         }
@@ -121,8 +143,8 @@ void TRpRTFExportFilter::Start(int, int paperHeight, const TRpFont&) {
     const std::vector<FontFamily>& list = *fontList_;
     for (size_t i = 0; i < list.size(); ++i) {
         const int familyClass = list[i].familyClass & 7;
-        fontTable_ +=
-            "{\\f" + std::to_string(i) + kFamilyKeywords[familyClass] + " " + list[i].name + ";}";
+        fontTable_ += "{\\f" + std::to_string(i) + kFamilyKeywords[familyClass] + " " +
+                      FontName(list[i].name) + ";}";
     }
     fontTable_ += "}";
 

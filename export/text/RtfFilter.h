@@ -47,8 +47,9 @@ public:
     static const std::vector<FontFamily>& FontList();
     // The 18 colours of the colour table, platform colour values (red in the lowest byte).
     static const TColor kColorTable[18];
-    // "\" "{" "}" each preceded by a backslash, a line end as "\line", a tab as "\tab"; the
-    // other control characters left out; every other byte unchanged.
+    // "\" "{" "}" each preceded by a backslash, a line end as "\line", a tab as "\tab", a byte
+    // above 0x7F as "\'hh" (lower-case hexadecimal); the other control characters left out;
+    // every other byte unchanged.
     static std::string Escape(const std::string& text);
 
     int SlotCount() const { return slotCount_; }

@@ -19,6 +19,7 @@
 #include "ExpectedCopy.h"
 #include "WindowFixture.h"
 #include "app/PrintCanvas.h"
+#include "export/sheet/XlsxPackage.h"
 #include "platform/CodePages.h"
 #include "tests/support/Programs.h"
 
@@ -280,6 +281,28 @@ TEST_F(SaveTest, AFailedRunKeepsTheExistingFileAndWritesNothing) {
     EXPECT_FALSE(reports.ReportFiches.Exporting());
 }
 
+// The workbook is the table of the page the save was asked on, whichever table the previous
+// save wrote.
+TEST_F(SaveTest, TheWorkbookHoldsThePagesTable) {
+    form->CreateFilter = CreateTypeFilter;
+    for (int page : {2, 3}) {
+        form->SetCurrentPage(page);
+        dialogs->SaveAnswers = {TSaveAnswer{InFolder("table" + std::to_string(page)), 9}};
+        form->JLabel3Click();
+    }
+    ASSERT_TRUE(dialogs->Errors.empty()) << dialogs->Errors[0].toStdString();
+    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"table2.xlsx", "table3.xlsx"}));
+    std::string fault;
+    for (const TXlsxMember& member : ReadXlsxPackage(ReadFile(folder / "table3.xlsx"), fault)) {
+        if (member.Name == "xl/workbook.xml") {
+            EXPECT_NE(member.Content.find("<sheet name=\"Les indices\""), std::string::npos);
+        } else if (member.Name == "xl/sharedStrings.xml") {
+            EXPECT_NE(member.Content.find("<t>Indice de Len\xC3\xA8gre</t>"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(fault, "");
+}
+
 TEST_F(SaveTest, TheBuildsOwnFilterWritesTheChosenType) {
     form->CreateFilter = CreateTypeFilter; // the build's own filters
     form->SetCurrentPage(2);
@@ -291,17 +314,18 @@ TEST_F(SaveTest, TheBuildsOwnFilterWritesTheChosenType) {
               SavedMessage(QStringLiteral("TRACINOR_Les intervalles.csv")));
 }
 
-TEST_F(SaveTest, TheDictionaryOffersFiveTypesAndTheTablesEight) {
-    const char* eight[] = {" Fichiers Comma Separated Values [*.CSV)",
-                           " Fichiers Microsoft Word (*.DOC)",
-                           " Fichiers HyperText Markup Language (*.HTML)  ",
-                           " Fichiers Acrobat Format (*.PDF)",
-                           " Fichiers Rich Text Format (*.RTF)",
-                           " Fichiers Texte (*.TXT)",
-                           " Fichiers Microsoft Excel (*.XLS)",
-                           " Fichiers Extensible Markup Language (*.XML)"};
+TEST_F(SaveTest, TheDictionaryOffersFiveTypesAndTheTablesNine) {
+    const char* nine[] = {" Fichiers Comma Separated Values [*.CSV)",
+                          " Fichiers Microsoft Word (*.DOC)",
+                          " Fichiers HyperText Markup Language (*.HTML)  ",
+                          " Fichiers Acrobat Format (*.PDF)",
+                          " Fichiers Rich Text Format (*.RTF)",
+                          " Fichiers Texte (*.TXT)",
+                          " Fichiers Microsoft Excel (*.XLS)",
+                          " Fichiers Extensible Markup Language (*.XML)",
+                          " Fichiers Microsoft Excel 2007 et plus (*.XLSX)"};
     QStringList tables;
-    for (const char* d : eight)
+    for (const char* d : nine)
         tables << QString::fromLatin1(d);
     const QStringList dictionary = {tables[1], tables[2], tables[3], tables[4], tables[5]};
     for (int page : {1, 2, 3, 4}) {

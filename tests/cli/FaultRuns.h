@@ -7,6 +7,7 @@
 
 #include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WorkbookDates.h"
 
 namespace tracinor::test_support {
 
@@ -22,8 +23,10 @@ inline ProgramResult ExportWithFault(const std::string& arguments, const std::st
 }
 
 // The bytes of a saved file with its creation dates and times masked (searched for, not matched
-// with a pattern: the files are large for a pattern in a sanitizer build).
+// with a pattern: the files are large for a pattern in a sanitizer build); a workbook's package
+// unpacked first.
 inline std::string Masked(std::string bytes) {
+    bytes = WithoutWorkbookDates(bytes);
     for (const auto& [open, close] : {std::pair<std::string, std::string>{"/CreationDate (D:", ")"},
                                       {"<Date>", "</Date>"},
                                       {"<Time>", "</Time>"}}) {

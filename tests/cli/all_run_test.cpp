@@ -42,7 +42,7 @@ protected:
     static void TearDownTestSuite() { delete folder_; }
 
     void SetUp() override {
-        ASSERT_EQ(saved_.size(), 30u);
+        ASSERT_EQ(saved_.size(), 33u);
         ASSERT_TRUE(saved_.count(kPicture));
     }
 
@@ -74,9 +74,9 @@ protected:
     static inline std::map<std::string, std::string> old_;
 };
 
-// 30 files: 30 renames and one folder sync; a fault at the next call of either is never met.
+// 33 files: 33 renames and one folder sync; a fault at the next call of either is never met.
 TEST_F(AllRun, EachFileIsRenamedOnceAndTheFolderSyncedOnce) {
-    for (const char* fault : {"rename 31 30", "dirsync 2 5"}) {
+    for (const char* fault : {"rename 34 30", "dirsync 2 5"}) {
         SCOPED_TRACE(fault);
         WriteOldFiles();
         const ProgramResult r = All(run_, fault);
@@ -85,12 +85,12 @@ TEST_F(AllRun, EachFileIsRenamedOnceAndTheFolderSyncedOnce) {
     }
     // The last rename and the folder's sync are made.
     WriteOldFiles();
-    ProgramResult r = All(run_, "rename 30 30");
+    ProgramResult r = All(run_, "rename 33 30");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Failed(r.errors, "Read-only file system").size(), 1u) << r.errors;
     r = All(run_, "dirsync 1 5");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Failed(r.errors, "Input/output error").size(), 29u) << r.errors;
+    EXPECT_EQ(Failed(r.errors, "Input/output error").size(), 32u) << r.errors;
     EXPECT_EQ(Contents(run_), saved_) << "renamed before the folder's sync failed";
 }
 

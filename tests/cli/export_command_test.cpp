@@ -30,6 +30,7 @@ TEST(ExportCommand, ListNamesEveryTableAndItsFormats) {
     EXPECT_NE(r.output.find("1 deflexions \"Les d\xC3\xA9"
                             "flexions\""),
               std::string::npos);
+    EXPECT_NE(r.output.find("\": csv doc htm pdf rtf txt xls xml xlsx\n"), std::string::npos);
     EXPECT_NE(r.output.find("4 dictionnaire \"Le dictionnaire\""), std::string::npos);
     EXPECT_EQ(r.output.find("xls", r.output.find("4 dictionnaire")), std::string::npos);
 }
@@ -60,6 +61,7 @@ TEST(ExportCommand, UsageErrorsSayOneLineAndWriteNothing) {
              Case{"1 odt " + file, "unknown format \"odt\""},
              Case{"dictionnaire xls " + file, "table dictionnaire cannot be saved as xls"},
              Case{"4 csv " + file, "table dictionnaire cannot be saved as csv"},
+             Case{"4 xlsx " + file, "table dictionnaire cannot be saved as xlsx"},
              Case{"--trace 0", "unknown table \"0\""},
              Case{"", "no command given"},
              Case{"--list extra", "--list takes no argument"},

@@ -76,7 +76,7 @@ TEST_F(SaveEdges, AllCreatesItsFolderWithItsParents) {
     const fs::path target = folder_ / "new" / "deeper";
     ProgramResult r = Export(Quoted(target.string()).insert(0, "--all "));
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 29);
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 32);
     EXPECT_TRUE(fs::exists(target / "TRACINOR_Les intervalles.xml"));
 }
 

@@ -116,7 +116,8 @@ TEST(SaveSignals, AnInterruptedSaveRemovesItsTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SaveFaults,
-                         ::testing::Values("csv", "doc", "htm", "pdf", "rtf", "txt", "xls", "xml"),
+                         ::testing::Values("csv", "doc", "htm", "pdf", "rtf", "txt", "xls", "xml",
+                                           "xlsx"),
                          [](const auto& info) {
                              return tracinor::test_support::CaseName(info.param);
                          });

@@ -13,6 +13,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WorkbookDates.h"
 
 namespace tracinor {
 namespace {
@@ -169,8 +170,10 @@ TEST(InstalledTree, TheCommandsManualPageDescribesEveryOptionOfItsUsage) {
 }
 
 // A saved file with its creation date and time masked (PDF and XML carry them).
+using tracinor::test_support::WithoutWorkbookDates;
+
 std::string WithoutDates(const fs::path& file) {
-    std::string text = ReadFile(file);
+    std::string text = WithoutWorkbookDates(ReadFile(file));
     static const std::regex dates(
         "/CreationDate \\([^)]*\\)|<Date>[^<]*</Date>|<Time>[^<]*</Time>");
     return std::regex_replace(text, dates, "DATE");
@@ -197,7 +200,7 @@ TEST(InstalledTree, TheInstalledCommandSavesWhatTheBuiltOneSaves) {
         ASSERT_TRUE(fs::exists(installed / "out" / name)) << name;
         EXPECT_TRUE(WithoutDates(installed / "out" / name) == WithoutDates(file.path())) << name;
     }
-    EXPECT_EQ(names.size(), 30u) << "29 saves and the picture of the HTML pages";
+    EXPECT_EQ(names.size(), 33u) << "32 saves and the picture of the HTML pages";
     EXPECT_EQ(std::distance(fs::directory_iterator(installed / "out"), fs::directory_iterator()),
               static_cast<long>(names.size()));
 }
@@ -252,10 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
         Completion{"an option", "tracinor-export --", "--list --all --trace --help"},
         Completion{"a table key", "tracinor-export d", "deflexions dictionnaire"},
         Completion{"the formats of a table", "tracinor-export 2 ''",
-                   "csv doc htm pdf rtf txt xls xml"},
+                   "csv doc htm pdf rtf txt xls xml xlsx"},
         Completion{"the formats of the dictionary", "tracinor-export dictionnaire ''",
                    "doc htm pdf rtf txt"},
-        Completion{"a format", "tracinor-export indices x", "xls xml"},
+        Completion{"a format", "tracinor-export indices x", "xls xml xlsx"},
         Completion{"the table to trace", "tracinor-export --trace in", "intervalles indices"},
         Completion{"the folder of all saves", "tracinor-export --all /tm", "/tmp"},
         Completion{"nothing after list", "tracinor-export --list ''", ""}),
@@ -297,7 +300,7 @@ TEST(DebianPackage, DependsOnTheLibrariesItLinksAndWhatItNeedsAtRunTime) {
     for (const char* package :
          {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
           "libqt6printsupport6", "libfontconfig1", "libfreetype6", "libjpeg62-turbo",
-          "fonts-liberation2", "qt6-qpa-plugins", "cups-client"})
+          "libxlsxwriter4", "fonts-liberation2", "qt6-qpa-plugins", "cups-client"})
         EXPECT_EQ(names.count(package), 1u) << package << " in " << depends;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shared helpers of the text-item filter tests: recorded runs, the tables' cells, and
-// LibreOffice, one of the real readers the outputs are proved with.
+// Shared helpers of the text-item and workbook filter tests: recorded runs, the tables' cells, CSV
+// lines, and LibreOffice, one of the real readers the outputs are proved with.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -64,16 +64,61 @@ inline std::vector<std::vector<std::string>> TableRows(int number) {
     return rows;
 }
 
+// The lines of a text, without their line ends and a leading byte-order mark.
+inline std::vector<std::string> Lines(std::string text) {
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3); // byte-order mark
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// One line of LibreOffice's CSV: comma-separated, fields optionally quoted, quotes doubled.
+inline std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
 // Converts `inputs` with LibreOffice headless into `outdir`, with a profile of the test's own
-// and a time limit. Fails the test when LibreOffice is not installed.
+// and a time limit, through the import filter `infilter` when one is named ("CSV:44,34,1,1").
+// Fails the test when LibreOffice is not installed.
 inline void ConvertWithLibreOffice(const std::vector<fs::path>& inputs, const std::string& format,
-                                   const fs::path& outdir) {
+                                   const fs::path& outdir, const std::string& infilter = "") {
     ASSERT_TRUE(HaveProgram("soffice"))
         << "LibreOffice (soffice) is not installed: run scripts/setup.sh";
     const fs::path profile = outdir / "lo-profile";
     std::string command = "timeout 240 soffice -env:UserInstallation=file://" + profile.string() +
-                          " --headless --norestore --convert-to '" + format + "' --outdir '" +
-                          outdir.string() + "'";
+                          " --headless --norestore" +
+                          (infilter.empty() ? "" : " --infilter='" + infilter + "'") +
+                          " --convert-to '" + format + "' --outdir '" + outdir.string() + "'";
     for (const fs::path& input : inputs)
         command += " '" + input.string() + "'";
     command += " >'" + (outdir / "lo.log").string() + "' 2>&1";

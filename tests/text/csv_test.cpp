@@ -41,17 +41,39 @@ TEST(CsvFilter, IntervalsTableByteForByte) {
     EXPECT_EQ(csv, expected);
 }
 
-TEST(CsvFilter, DeflectionsTableHasSixFieldsOnPageOneAndFiveOnPageTwo) {
+TEST(CsvFilter, DeflectionsTableKeepsPageOnesColumnsOnPageTwo) {
     TempFolder folder;
     const std::vector<std::string> lines =
         CrLfLines(SaveTable<TRpCommaSeparatedFilter>(1, folder / "t.csv"));
     ASSERT_EQ(lines.size(), 45u);
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t fields = std::count(lines[i].begin(), lines[i].end(), '"') / 2;
-        EXPECT_EQ(fields, i < 36 ? 6u : 5u) << "line " << i + 1 << ": " << lines[i];
+        EXPECT_EQ(fields, 6u) << "line " << i + 1 << ": " << lines[i];
     }
-    // Page 2 starts with the column headers: first, second, footer, third, fourth.
-    EXPECT_EQ(lines[36], "\"Param\xE8tres\",\"Enfants\",\"\",\"Hommes\",\"Femmes\"");
+    // Page 2, which has no title, starts with the column headers in page 1's columns: first,
+    // second, footer, the title's (empty), third, fourth.
+    EXPECT_EQ(lines[1], "\"Param\xE8tres\",\"Enfants\",\"\",\"\",\"Hommes\",\"Femmes\"");
+    EXPECT_EQ(lines[36], lines[1]);
+    EXPECT_EQ(lines[44], "\"\",\"\",\"Version 1.0 - valeurs de r\xE9"
+                         "f\xE9rence, sans substitut au jugement clinique\",\"\",\"\",\"\"");
+}
+
+// A page that lacks a column of another page, before or after it, still has that column.
+TEST(CsvFilter, ColumnsAreNumberedOverEveryPage) {
+    TempFolder folder;
+    TRpCommaSeparatedFilter filter((folder / "p.csv").string());
+    const TRpFont font;
+    filter.Start(2100, 2970, font);
+    filter.NewPage();
+    filter.TextOut(300, 100, font, clWhite, taCenter, "a");
+    filter.TextOut(900, 100, font, clWhite, taCenter, "c");
+    filter.EndPage();
+    filter.NewPage();
+    filter.TextOut(600, 100, font, clWhite, taCenter, "b");
+    filter.TextOut(900, 100, font, clWhite, taCenter, "c");
+    filter.EndPage();
+    filter.Finish();
+    EXPECT_EQ(ReadFile(folder / "p.csv"), "\"a\",\"\",\"c\"\r\n\"\",\"b\",\"c\"\r\n");
 }
 
 TEST(CsvFilter, QuotesDoubledMergedPositionsKeptAndLeadingEndPageSilent) {

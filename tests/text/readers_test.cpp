@@ -1,5 +1,6 @@
 // The files of every table read by real programs: LibreOffice Calc, Gnumeric and Python's xlrd
-// for the workbooks, LibreOffice Writer for the RTF and Word files.
+// for the workbooks, Calc and Gnumeric for the CSV files, LibreOffice Writer, unrtf and pandoc
+// for the RTF and Word files.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,48 +14,6 @@ namespace tracinor {
 namespace {
 
 using namespace testing_text;
-
-std::vector<std::string> Lines(std::string text) {
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3); // byte-order mark
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-// One line of LibreOffice's CSV: comma-separated, fields optionally quoted, quotes doubled.
-std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
 
 // The non-empty cells of a sheet, by row and column, in UTF-8.
 using Grid = std::map<std::pair<int, int>, std::string>;
@@ -189,6 +148,106 @@ TEST(Readers, WriterReadsEveryCellOfEveryRtfAndDocFile) {
                       std::string::npos);
             EXPECT_NE(text.find("\tTracinor : valeurs normales de l'\xC3\xA9lectrocardiogramme"),
                       std::string::npos);
+        }
+    }
+}
+
+// Table 1 spans two pages, and only the first has the title: Calc and Gnumeric read its CSV
+// file with every value under its header on both pages.
+TEST(Readers, CalcAndGnumericReadEveryCsvValueUnderItsHeader) {
+    ASSERT_TRUE(HaveProgram("ssconvert")) << "Gnumeric is not installed: run scripts/setup.sh";
+    TempFolder folder;
+    fs::create_directory(folder / "calc");
+    SaveTable<TRpCommaSeparatedFilter>(1, folder / "t1.csv");
+    ConvertWithLibreOffice({folder / "t1.csv"}, "csv:Text - txt - csv (StarCalc):44,34,76,1",
+                           folder / "calc", "CSV:44,34,1,1");
+    const test_support::ProgramResult gnumeric =
+        RunProgram("timeout 120 ssconvert --import-encoding=CP1252 '" +
+                       (folder / "t1.csv").string() + "' '" + (folder / "g1.csv").string() + "'",
+                   test_support::Errors::Apart);
+    ASSERT_EQ(gnumeric.status, 0) << gnumeric.errors.substr(0, 400);
+    const auto rows = TableRows(1);
+    for (const fs::path& read : {folder / "calc" / "t1.csv", folder / "g1.csv"}) {
+        SCOPED_TRACE(read);
+        const std::vector<std::string> lines = Lines(ReadFile(read));
+        // The columns of the headers, on every page that repeats them.
+        std::vector<std::vector<std::string>> sheet;
+        for (const std::string& line : lines)
+            sheet.push_back(CsvFields(line));
+        std::vector<size_t> headerColumns;
+        int headerRows = 0;
+        size_t nextRow = 1;
+        for (const std::vector<std::string>& fields : sheet) {
+            if (!fields.empty() && fields[0] == Utf8FromCp1252(rows[0][0])) {
+                std::vector<size_t> columns;
+                for (const std::string& heading : rows[0])
+                    columns.push_back(static_cast<size_t>(
+                        std::find(fields.begin(), fields.end(), Utf8FromCp1252(heading)) -
+                        fields.begin()));
+                if (headerRows++ == 0) headerColumns = columns;
+                EXPECT_EQ(columns, headerColumns) << "the headers moved on page " << headerRows;
+                continue;
+            }
+            if (nextRow < rows.size() && !fields.empty() &&
+                fields[0] == Utf8FromCp1252(rows[nextRow][0])) {
+                // Each value stands under its page's header.
+                for (size_t c = 0; c < rows[nextRow].size(); ++c) {
+                    ASSERT_LT(headerColumns[c], fields.size()) << "row " << nextRow;
+                    EXPECT_EQ(fields[headerColumns[c]], Utf8FromCp1252(rows[nextRow][c]))
+                        << "row " << nextRow << " column " << c;
+                }
+                ++nextRow;
+            }
+        }
+        EXPECT_EQ(headerRows, 2);
+        EXPECT_EQ(nextRow, rows.size()) << "rows not found in order";
+    }
+}
+
+// Every run of blanks and line ends as one blank, none at either end.
+std::string Blanks(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!blank)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// unrtf and pandoc decode the accents of the RTF and Word files: the file is 7-bit text, each
+// byte above 0x7F written as its escape.
+TEST(Readers, UnrtfAndPandocDecodeEveryAccent) {
+    ASSERT_TRUE(HaveProgram("unrtf")) << "unrtf is not installed: run scripts/setup.sh";
+    ASSERT_TRUE(HaveProgram("pandoc")) << "pandoc is not installed: run scripts/setup.sh";
+    TempFolder folder;
+    for (int page = 1; page <= 4; ++page) {
+        for (const char* ext : {"rtf", "doc"}) {
+            SCOPED_TRACE(std::to_string(page) + " " + ext);
+            const fs::path file = folder / ("t" + std::to_string(page) + "." + ext);
+            SaveTable<TRpRTFExportFilter>(page, file);
+            const test_support::ProgramResult html = RunProgram(
+                "timeout 120 unrtf --html '" + file.string() + "'", test_support::Errors::Apart);
+            ASSERT_EQ(html.status, 0) << html.errors.substr(0, 400);
+            EXPECT_NE(html.output.find("Param&egrave;tres"), std::string::npos);
+            const test_support::ProgramResult plain =
+                RunProgram("timeout 120 pandoc -f rtf -t plain --wrap=none '" + file.string() + "'",
+                           test_support::Errors::Apart);
+            ASSERT_EQ(plain.status, 0) << plain.errors.substr(0, 400);
+            EXPECT_EQ(plain.errors, "") << "pandoc warned";
+            // Every cell of the table, accents included; pandoc reads the tabs and runs of
+            // blanks as one blank. (The dictionary's explanations wrap over several lines, each
+            // a paragraph of its own: its terms are checked.)
+            const std::string text = Blanks(plain.output);
+            const auto rows = TableRows(page);
+            for (auto row = rows.begin() + 1; row != rows.end(); ++row)
+                for (size_t c = 0; c < (page <= 3 ? row->size() : 1); ++c)
+                    EXPECT_NE(text.find(Blanks(Utf8FromCp1252((*row)[c]))), std::string::npos)
+                        << (*row)[c];
         }
     }
 }

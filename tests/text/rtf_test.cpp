@@ -59,11 +59,9 @@ TEST(RtfFilter, FirstPageSpacingTabsAndRunsOfTheDeflections) {
     // Page 1: title, headers, 32 detail rows, two footer lines; two lines a paragraph.
     ASSERT_GE(lines.size(), 3u + 2 * 36 + 1);
     EXPECT_EQ(lines[3], "\\pard\\plain\\sb1150\\tqc\\tx5412");
-    EXPECT_EQ(lines[4], "{\\plain\\tab\\plain" + f +
-                            "\\fs44 Les d\xE9"
-                            "flexions{\\fs1\\par}}");
+    EXPECT_EQ(lines[4], "{\\plain\\tab\\plain" + f + "\\fs44 Les d\\'e9flexions{\\fs1\\par}}");
     EXPECT_EQ(lines[5], "\\pard\\plain\\sb243" + row);
-    EXPECT_EQ(lines[6], "{\\plain\\tab\\plain" + f + "\\fs28 Param\xE8tres\\tab\\plain" + f +
+    EXPECT_EQ(lines[6], "{\\plain\\tab\\plain" + f + "\\fs28 Param\\'e8tres\\tab\\plain" + f +
                             "\\fs28 Enfants\\tab\\plain" + f + "\\fs28 Hommes\\tab\\plain" + f +
                             "\\fs28 Femmes{\\fs1\\par}}");
     EXPECT_EQ(lines[7], "\\pard\\plain\\sb260" + row);
@@ -95,7 +93,8 @@ TEST(RtfFilter, EscapingOfMarkupLineEndsAndControls) {
     };
     const std::vector<Case> cases = {
         {"markup", "a\\b{c}", "a\\\\b\\{c\\}"},
-        {"accents stay single bytes", "\xE9t\xE9 \x80\x81", "\xE9t\xE9 \x80\x81"},
+        {"bytes above 0x7F as hexadecimal escapes", "\xE9t\xE9 \x80\x81\xFF",
+         "\\'e9t\\'e9 \\'80\\'81\\'ff"},
         {"CR LF is one line break", "un\r\ndeux", "un\\line deux"},
         {"lone line ends break lines", "a\rb\nc\n\rd", "a\\line b\\line c\\line \\line d"},
         {"tab", "a\tb", "a\\tab b"},
@@ -140,7 +139,7 @@ TEST(RtfFilter, SlotsEscapingFontsColoursAndPageBreaks) {
     EXPECT_EQ(lines[3], "\\pard\\plain\\sb1221\\tql\\tx1001\\tqr\\tx4402\\tqc\\tx4402");
     EXPECT_EQ(lines[4], "{\\plain\\tab\\plain" + f +
                             "\\fs20\\b\\ul\\cf9 a\\\\b\\{c\\}\\tab\\plain" + f +
-                            "\\fs20 b\\tab\\plain\\fs20 \xE9t\xE9{\\fs1\\par}}");
+                            "\\fs20 b\\tab\\plain\\fs20 \\'e9t\\'e9{\\fs1\\par}}");
     EXPECT_EQ(lines[5], "{\\page }");
     EXPECT_EQ(lines[6], "\\par }");
 }

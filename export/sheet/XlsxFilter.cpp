@@ -1,0 +1,265 @@
+#include "export/sheet/XlsxFilter.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "export/sheet/XlsxPackage.h"
+#include "platform/CodePages.h"
+#include "platform/Errors.h"
+
+namespace tracinor {
+namespace {
+
+// The paper code of A4 in the sheet's page set-up.
+constexpr uint8_t kPaperA4 = 9;
+// The most a page header or footer may hold, in bytes.
+constexpr size_t kFooterLimit = 255;
+// The most characters a sheet name may have.
+constexpr size_t kSheetNameLimit = 31;
+
+// The library keeps state of the process (its temporary files' names, the time it formats):
+// one workbook is written at a time.
+std::mutex gWorkbookMutex;
+
+// The number of characters of UTF-8 text.
+size_t Characters(const std::string& utf8) {
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// A grid cell of blanks only is an empty cell.
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+// The bytes of a file descriptor's file, from its start.
+std::string ReadWhole(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        throw Error(std::string("Cannot read the workbook. ") + std::strerror(errno));
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            throw Error(std::string("Cannot read the workbook. ") +
+                        std::strerror(n < 0 ? errno : EIO));
+        done += static_cast<size_t>(n);
+    }
+    return bytes;
+}
+
+// The footer: each line centred, "&" doubled as the footer's codes want it; the lines that do
+// not fit into the footer's length are left out.
+std::string FooterOf(const std::vector<std::string>& utf8Lines) {
+    std::string footer;
+    for (const std::string& line : utf8Lines) {
+        std::string escaped;
+        for (char c : line) {
+            if (c == '&') escaped += '&';
+            if (c != '\n' && c != '\r') escaped += c;
+        }
+        const std::string next = footer.empty() ? "&C" + escaped : footer + "\n" + escaped;
+        if (next.size() > kFooterLimit) break;
+        footer = next;
+    }
+    return footer;
+}
+
+// Raises the library's reason for a failed call.
+void Check(lxw_error error, const char* what) {
+    if (error != LXW_NO_ERROR)
+        throw Error(std::string("Cannot write the workbook's ") + what + ". " +
+                    lxw_strerror(error));
+}
+
+// The library writes its package into a file of memory, which it opens by name.
+class MemoryFile {
+public:
+    MemoryFile() : fd_(::memfd_create("tracinor-xlsx", MFD_CLOEXEC)) {
+        if (fd_ < 0)
+            throw Error(std::string("Cannot make the workbook in memory. ") + std::strerror(errno));
+    }
+    ~MemoryFile() { ::close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    std::string Bytes() const { return ReadWhole(fd_); }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+TRpXLSXFilter::TRpXLSXFilter(std::string fileName) : TRpExportFilter(std::move(fileName)) {}
+
+TRpXLSXFilter::~TRpXLSXFilter() = default;
+
+std::string TRpXLSXFilter::GetDescription() const {
+    return "Excel 2007 workbook";
+}
+std::string TRpXLSXFilter::GetExtension() const {
+    return "XLSX";
+}
+std::string TRpXLSXFilter::GetFilterName() const {
+    return "Excel 2007 Workbook";
+}
+
+void TRpXLSXFilter::Start(int, int, const TRpFont&) {
+    sink_.OpenFile(FileName(), GetBatchSave());
+    BaseStart();
+}
+
+void TRpXLSXFilter::Finish() {
+    if (!sheet_) throw Error("No table was given to the workbook of \"" + FileName() + "\"");
+    std::string bytes;
+    try {
+        bytes = Workbook(*sheet_, std::time(nullptr));
+    } catch (const FileError&) {
+        throw;
+    } catch (const Error& e) {
+        throw FileError("Cannot write file \"" + FileName() + "\". " + e.what());
+    }
+    sink_.Write(bytes);
+    sink_.Commit();
+    BaseFinish();
+}
+
+std::string TRpXLSXFilter::SheetName(const std::string& utf8) {
+    std::string name;
+    size_t characters = 0;
+    for (size_t i = 0; i < utf8.size() && characters < kSheetNameLimit;) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        const std::string character = utf8.substr(i, length);
+        i += length;
+        ++characters;
+        if (length == 1 && (byte < 0x20 || byte == 0x7F || std::strchr("[]:*?/\\", byte)))
+            name += ' ';
+        else
+            name += character;
+    }
+    while (!name.empty() && (name.front() == '\'' || name.front() == ' '))
+        name.erase(0, 1);
+    while (!name.empty() && (name.back() == '\'' || name.back() == ' '))
+        name.pop_back();
+    return name.empty() ? "Feuille1" : name;
+}
+
+double TRpXLSXFilter::ColumnWidth(const std::vector<std::string>& utf8Texts) {
+    size_t longest = 0;
+    for (const std::string& text : utf8Texts)
+        longest = std::max(longest, Characters(text));
+    // A character of the default font is about the width of a digit; the bold headers and the
+    // cell margins take about two more.
+    return std::max<double>(8.43, static_cast<double>(longest) * 1.1 + 2);
+}
+
+std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) {
+    // The texts as the workbook holds them.
+    const std::string title = Utf8FromCp1252(sheet.Title);
+    const std::string creator = Utf8FromCp1252(sheet.Creator);
+    const std::string name = SheetName(Utf8FromCp1252(sheet.Name));
+    std::vector<std::string> headers;
+    for (const std::string& header : sheet.Headers)
+        headers.push_back(Utf8FromCp1252(header));
+    std::vector<std::vector<std::string>> rows;
+    for (const std::vector<std::string>& row : sheet.Rows) {
+        rows.emplace_back();
+        for (const std::string& cell : row)
+            rows.back().push_back(Utf8FromCp1252(cell));
+    }
+    std::vector<std::string> footerLines;
+    for (const std::string& line : sheet.FooterLines)
+        footerLines.push_back(Utf8FromCp1252(line));
+    const std::string footer = FooterOf(footerLines);
+
+    std::lock_guard<std::mutex> lock(gWorkbookMutex);
+    const MemoryFile file;
+    const std::string path = file.Path();
+    lxw_workbook_options options{};
+    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+    if (!workbook) throw Error("Cannot start the workbook. " + std::string(std::strerror(errno)));
+    lxw_error failure = LXW_NO_ERROR;
+    const char* failed = "";
+    auto note = [&](lxw_error error, const char* what) {
+        if (error != LXW_NO_ERROR && failure == LXW_NO_ERROR) {
+            failure = error;
+            failed = what;
+        }
+    };
+    if (lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.c_str())) {
+        lxw_format* bold = workbook_add_format(workbook);
+        format_set_bold(bold);
+        lxw_format* heading = workbook_add_format(workbook);
+        format_set_bold(heading);
+        format_set_font_size(heading, 14);
+
+        if (!IsBlank(title))
+            note(worksheet_write_string(worksheet, 0, 0, title.c_str(), heading), "title");
+        size_t columns = headers.size();
+        for (const auto& row : rows)
+            columns = std::max(columns, row.size());
+        for (size_t c = 0; c < headers.size(); ++c)
+            if (!IsBlank(headers[c]))
+                note(worksheet_write_string(worksheet, 1, static_cast<lxw_col_t>(c),
+                                            headers[c].c_str(), bold),
+                     "column headers");
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (!IsBlank(rows[r][c]))
+                    note(worksheet_write_string(worksheet, static_cast<lxw_row_t>(r + 2),
+                                                static_cast<lxw_col_t>(c), rows[r][c].c_str(),
+                                                nullptr),
+                         "cells");
+        for (size_t c = 0; c < columns; ++c) {
+            std::vector<std::string> texts;
+            if (c < headers.size()) texts.push_back(headers[c]);
+            for (const auto& row : rows)
+                if (c < row.size()) texts.push_back(row[c]);
+            note(worksheet_set_column(worksheet, static_cast<lxw_col_t>(c),
+                                      static_cast<lxw_col_t>(c), ColumnWidth(texts), nullptr),
+                 "column widths");
+        }
+        worksheet_freeze_panes(worksheet, 2, 0);
+        worksheet_set_paper(worksheet, kPaperA4);
+        worksheet_fit_to_pages(worksheet, 1, 0);
+        if (!footer.empty()) note(worksheet_set_footer(worksheet, footer.c_str()), "footer");
+    } else {
+        note(LXW_ERROR_MEMORY_MALLOC_FAILED, "sheet");
+    }
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char*>(title.c_str());
+    properties.author = const_cast<char*>(creator.c_str());
+    properties.created = created;
+    note(workbook_set_properties(workbook, &properties), "properties");
+    // Closing writes the package and frees the workbook, whatever went wrong before.
+    const lxw_error closed = workbook_close(workbook);
+    Check(failure, failed);
+    Check(closed, "package");
+    std::string bytes = file.Bytes();
+    std::string fault;
+    ReadXlsxPackage(bytes, fault);
+    if (!fault.empty())
+        throw Error("The workbook's package is not whole (" + fault +
+                    "): its temporary files may have found no space");
+    return bytes;
+}
+
+TRpXLSXExcelFilter::TRpXLSXExcelFilter(std::string name)
+    : TRpExportFilterComponent(std::move(name), "TRpXLSXFilter", FactoryOf<TRpXLSXFilter>()) {}
+
+} // namespace tracinor
