@@ -28,6 +28,7 @@ run_packages=(
   qt6-base-dev                                 # the window
   qt6-translations-l10n                        # French texts of Qt's own dialogs
   cups-client                                  # printing on the system's printer
+  libacl1-dev                                  # a replaced file keeps its ACL (libacl)
 )
 
 # The tests and benchmarks.
@@ -52,6 +53,7 @@ test_packages=(
   groff-base                           # the manual pages checked with groff
   dpkg-dev file                        # the Debian package: dpkg-shlibdeps, dpkg-deb
   bash-completion                      # the completion loader
+  acl attr                             # setfacl, getfacl, setfattr, getfattr: ACLs and xattrs kept
 )
 
 packages=("${run_packages[@]}")
