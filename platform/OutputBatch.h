@@ -12,8 +12,8 @@
 // the first that cannot be renamed ends the save's renames and gives the files renamed before
 // it their old files back (platform/OutputFile.h, CommitTogether); a failed save, a file that
 // cannot be synced and a batch closed without Publish leave no temporary file (a signal removes
-// them as well), and the files of a save not yet published stay as they were; modes, owners and
-// links are kept as the output file keeps them.
+// them as well), and the files of a save not yet published stay as they were; modes, owners,
+// ACLs, user attributes and links are kept as the output file keeps them.
 //
 // Threads: the batch is opened, published and closed on one thread, the opening thread, which
 // also runs the signals' clean-up (platform/TemporaryFiles.h); its saves may run on several

@@ -67,11 +67,10 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
                 (void)!::fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
         }
         // Then who else may read and write it: its ACL (which the mode's group bits alone
-        // would widen to the mask) and its user attributes.
-        if (::fchmod(fd_, existing.st_mode & 07777) != 0)
-            error = errno;
-        else
-            error = file_helpers::CopyAccessAndAttributes(target_, fd_);
+        // would widen to the mask) and its user attributes, before the mode, so that the
+        // temporary file is never open to more than the target.
+        error = file_helpers::CopyAccessAndAttributes(target_, fd_);
+        if (!error && ::fchmod(fd_, existing.st_mode & 07777) != 0) error = errno;
     } else if (::fchmod(fd_, file_helpers::CreatedFileMode(folder)) != 0) {
         // mkstemp made it 0600: it gets what a plain creation there would get.
         error = errno;
