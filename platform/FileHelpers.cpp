@@ -203,6 +203,12 @@ int CopyAccessAndAttributes(const std::string& from, int to) {
 int Place(const std::string& temp, const std::string& target, Placed& placed) {
     for (int tries = 0; tries < 3; ++tries) {
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            // A folder is exchanged as well as a file, where a rename refuses to replace it.
+            struct stat old;
+            if (::lstat(temp.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+                ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+                return EISDIR;
+            }
             placed = Placed::kExchanged;
             return 0;
         }

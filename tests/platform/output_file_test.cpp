@@ -154,36 +154,51 @@ TEST_F(OutputFileTest, FailedRenameKeepsWhatIsInTheWay) {
     EXPECT_EQ(folder_.Files(), std::vector<std::string>{"report.htm"});
 }
 
-// Files committed together (a page and its picture): when the last cannot be renamed, the
-// picture renamed before it gets its old file back, or goes when there was none.
+// Files committed together (a page and its picture): when one cannot be renamed, the picture
+// renamed before it gets its old file back, or goes when there was none; a folder in the
+// picture's place stays, as a rename would keep it.
 TEST_F(OutputFileTest, FilesCommittedTogetherAreRenamedAsOne) {
-    for (const bool oldPicture : {true, false}) {
-        SCOPED_TRACE(oldPicture ? "an old picture" : "no old picture");
-        if (oldPicture) WriteFile(PathOf("logo.jpg"), "old picture");
+    struct Case {
+        const char* what;
+        const char* folderAt; // the name a folder takes once the files are made
+        bool oldPicture;
+    };
+    for (const Case& c : {Case{"a page in the way, an old picture", "page.htm", true},
+                          Case{"a page in the way, no old picture", "page.htm", false},
+                          Case{"a picture in the way", "logo.jpg", false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.oldPicture) WriteFile(PathOf("logo.jpg"), "old picture");
+        std::vector<std::string> before = folder_.Files();
+        before.push_back(c.folderAt);
+        std::sort(before.begin(), before.end());
+        {
+            OutputFile picture(PathOf("logo.jpg"));
+            OutputFile page(PathOf("page.htm"));
+            picture.Write("new picture");
+            page.Write("new page");
+            fs::create_directory(PathOf(c.folderAt));
+            try {
+                OutputFile::CommitTogether({&picture, &page});
+                ADD_FAILURE() << "replaced a folder";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.what(),
+                          "Cannot write file \"" + PathOf(c.folderAt) + "\". Is a directory");
+            }
+            EXPECT_FALSE(picture.Committed() || page.Committed());
+        }
+        EXPECT_EQ(folder_.Files(), before);
+        EXPECT_TRUE(fs::is_directory(PathOf(c.folderAt)));
+        if (c.oldPicture) {
+            EXPECT_EQ(ReadFile(PathOf("logo.jpg")), "old picture");
+        }
+        fs::remove(PathOf(c.folderAt));
+
         OutputFile picture(PathOf("logo.jpg"));
         OutputFile page(PathOf("page.htm"));
         picture.Write("new picture");
         page.Write("new page");
-        fs::create_directory(PathOf("page.htm")); // what the page's rename cannot replace
-        try {
-            OutputFile::CommitTogether({&picture, &page});
-            ADD_FAILURE() << "replaced a folder";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.what(),
-                      "Cannot write file \"" + PathOf("page.htm") + "\". Is a directory");
-        }
-        EXPECT_FALSE(picture.Committed());
-        EXPECT_EQ(ReadFile(PathOf("logo.jpg")), oldPicture ? "old picture" : "");
-        EXPECT_EQ(folder_.Files(), oldPicture ? (std::vector<std::string>{"logo.jpg", "page.htm"})
-                                              : std::vector<std::string>{"page.htm"});
-        fs::remove_all(PathOf("page.htm"));
-
-        OutputFile again(PathOf("logo.jpg"));
-        OutputFile other(PathOf("page.htm"));
-        again.Write("new picture");
-        other.Write("new page");
-        OutputFile::CommitTogether({&again, &other});
-        EXPECT_TRUE(again.Committed() && other.Committed());
+        OutputFile::CommitTogether({&picture, &page});
+        EXPECT_TRUE(picture.Committed() && page.Committed());
         EXPECT_EQ(ReadFile(PathOf("logo.jpg")), "new picture");
         EXPECT_EQ(ReadFile(PathOf("page.htm")), "new page");
         EXPECT_EQ(folder_.Files(), (std::vector<std::string>{"logo.jpg", "page.htm"}));
