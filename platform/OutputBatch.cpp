@@ -221,8 +221,8 @@ struct OutputBatch::State {
 
     // Syncs in the background, on as many threads as files wait, up to a few; one more thread
     // publishes. Without threads to be had, or with as many files open as the batch may keep,
-    // the file is synced here. The threads block the signals
-    // that remove the temporary files, so that their handler runs on the opening thread.
+    // the file is synced here. The threads block the signals that remove the temporary files,
+    // so that their handler runs on the opening thread.
     void Queue(File& file) {
         std::unique_lock<std::mutex> lock(mutex);
         const auto open = std::count_if(files.begin(), files.end(),
