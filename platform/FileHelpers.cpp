@@ -26,15 +26,15 @@ bool MayFollow(uid_t linkOwner, const std::string& folder) {
     return info.st_uid == linkOwner;
 }
 
-// Pushes the parts of a path, the first last, onto the parts still to walk.
-void PushParts(std::string_view path, std::vector<std::string>& parts) {
+// Pushes the names of a path, the first last, onto those still to walk.
+void PushNames(std::string_view path, std::vector<std::string>& names) {
     std::vector<std::string> mine;
     for (size_t at = 0; at <= path.size();) {
         const size_t slash = std::min(path.find('/', at), path.size());
         if (slash > at) mine.emplace_back(path.substr(at, slash - at));
         at = slash + 1;
     }
-    parts.insert(parts.end(), mine.rbegin(), mine.rend());
+    names.insert(names.end(), mine.rbegin(), mine.rend());
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -70,16 +70,16 @@ int SyncFolder(const std::string& name) {
 }
 
 int FollowLinks(const std::string& path, std::string& target) {
-    // The path is walked part by part as the kernel walks it; `walked` names, without a link,
+    // The path is walked name by name as the kernel walks it; `walked` names, without a link,
     // the folder reached so far ("" the working folder).
-    std::vector<std::string> parts;
-    PushParts(path, parts);
+    std::vector<std::string> names;
+    PushNames(path, names);
     std::string walked = !path.empty() && path[0] == '/' ? "/" : "";
-    for (int hops = 0; !parts.empty();) {
-        std::string part = std::move(parts.back());
-        parts.pop_back();
-        if (part == ".") continue;
-        if (part == "..") {
+    for (int hops = 0; !names.empty();) {
+        std::string name = std::move(names.back());
+        names.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
             if (walked == "/") continue;
             const size_t slash = walked.find_last_of('/');
             const std::string last = slash == std::string::npos ? walked : walked.substr(slash + 1);
@@ -89,16 +89,16 @@ int FollowLinks(const std::string& path, std::string& target) {
                 walked.erase(slash == std::string::npos ? 0 : slash == 0 ? 1 : slash);
             continue;
         }
-        const std::string next = Joined(walked, part);
+        const std::string next = Joined(walked, name);
         struct stat info;
         if (::lstat(next.c_str(), &info) != 0 ||
             (!S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode))) {
             // What does not exist, or is no folder, ends the walk: the rest is the kernel's to
             // refuse as it opens the file.
             walked = next;
-            while (!parts.empty()) {
-                walked = Joined(walked, parts.back());
-                parts.pop_back();
+            while (!names.empty()) {
+                walked = Joined(walked, names.back());
+                names.pop_back();
             }
             break;
         }
@@ -115,7 +115,7 @@ int FollowLinks(const std::string& path, std::string& target) {
         const std::string_view to(link.data(), static_cast<size_t>(n));
         if (to.empty()) return ENOENT;
         if (to[0] == '/') walked.assign(1, '/');
-        PushParts(to, parts);
+        PushNames(to, names);
     }
     target = walked.empty() ? "." : walked;
     return 0;

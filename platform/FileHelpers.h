@@ -21,7 +21,7 @@ std::string FolderOf(const std::string& path);
 // cannot be opened, or a file system that does not sync folders, leaves it to the system.
 int SyncFolder(const std::string& name);
 
-// The file a path names once its symbolic links are followed, every part of it, as opening it
+// The file a path names once its symbolic links are followed, every one on the way, as opening it
 // would follow them; a link to a file that does not exist yet names that file. A link is
 // followed only where the kernel's link protection lets it be: not in a sticky folder that
 // anyone may write when the link's owner is neither the process's user nor the folder's
