@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
@@ -160,6 +164,43 @@ void Save(TTableReports& reports, const TableDescriptor& table, const SaveFileTy
     reports.Export(table.Number, *filter);
 }
 
+// The descriptors the process may still open: its limit (RLIMIT_NOFILE) less those open now.
+struct Descriptors {
+    size_t limit = SIZE_MAX;
+    size_t free = SIZE_MAX;
+};
+Descriptors FreeDescriptors() {
+    Descriptors descriptors;
+    rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return descriptors;
+    descriptors.limit = static_cast<size_t>(limit.rlim_cur);
+    size_t open = 0;
+    if (DIR* listing = ::opendir("/proc/self/fd")) {
+        // A descriptor numbered from the limit on takes none of the numbers left to open.
+        const int listed = ::dirfd(listing);
+        while (const dirent* entry = ::readdir(listing)) {
+            char* end = nullptr;
+            const unsigned long fd = std::strtoul(entry->d_name, &end, 10);
+            if (entry->d_name[0] != '.' && *end == '\0' && fd < descriptors.limit &&
+                static_cast<int>(fd) != listed)
+                ++open;
+        }
+        ::closedir(listing);
+    } else {
+        for (int fd = 0; fd < static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536)); ++fd)
+            if (::fcntl(fd, F_GETFD) != -1) ++open;
+    }
+    descriptors.free = descriptors.limit > open ? descriptors.limit - open : 0;
+    return descriptors;
+}
+
+// What --all opens at once: fontconfig's start-up, before the threads, a configuration file
+// and the folder it lies in; each save's thread its document and its picture, and a file a
+// library reads for a moment (a font, the count of processors).
+constexpr size_t kStartUpDescriptors = 2;
+constexpr size_t kThreadDescriptors = 3;
+
 int List(std::ostream& out) {
     for (const TableDescriptor& table : TableDescriptors())
         out << table.Number << ' ' << table.Key << " \"" << Utf8FromCp1252(table.ReportTitle)
@@ -173,6 +214,17 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     if (fs::exists(folder, error) && !fs::is_directory(folder, error))
         throw UsageError{"\"" + folder + "\" is not a folder"};
     if (folder.empty()) throw UsageError{"no folder given"};
+    // The threads are as many as the descriptors allow, and the batch keeps open what is left
+    // of them for its syncs in the background; below what one thread needs, nothing is done.
+    const Descriptors descriptors = FreeDescriptors();
+    if (descriptors.free < kStartUpDescriptors + kThreadDescriptors) {
+        const size_t needed =
+            descriptors.limit - descriptors.free + kStartUpDescriptors + kThreadDescriptors;
+        Say(err, "Cannot save every table with at most " + std::to_string(descriptors.limit) +
+                     " open files (ulimit -n): it needs " + std::to_string(needed));
+        return kExitRunFailed;
+    }
+    const size_t spare = descriptors.free - kStartUpDescriptors;
     fs::create_directories(folder, error);
     if (error) {
         Say(err, "Cannot create folder \"" + folder + "\". " + error.message());
@@ -231,8 +283,9 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     };
     // The threads block the signals that remove the temporary files: their handler runs on
     // this thread, which only waits.
-    const size_t count = std::min<size_t>(
-        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8), saves.size());
+    const size_t count = std::min({std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8),
+                                   saves.size(), spare / kThreadDescriptors});
+    if (descriptors.free != SIZE_MAX) batch.LimitOpenFiles(spare - count * kThreadDescriptors);
     std::vector<std::thread> threads;
     {
         const CleanUpSignalsBlocked blocked;

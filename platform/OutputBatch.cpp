@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -63,6 +65,7 @@ struct OutputBatch::State {
     std::deque<Save> saves;
     size_t nextSave = 0; // the first save not yet published or given up
     std::deque<File*> queue;
+    size_t mostOpen = SIZE_MAX;    // files open at once, waiting for their sync
     bool stopping = false;         // no more files: end once done
     bool abandoning = false;       // no more renames
     std::set<std::string> folders; // of the renamed files
@@ -145,9 +148,53 @@ struct OutputBatch::State {
         return true;
     }
 
+    // Renames the files of a save that succeeded (those another save has not renamed already)
+    // as one, the mutex held but let go around each call: each but the last keeps its old file
+    // aside until the last is in place; when one cannot be renamed, or the batch is given up
+    // meanwhile, those renamed before get their old files back and the save fails.
+    void RenameAsOne(std::unique_lock<std::mutex>& lock, Save& save) {
+        using file_helpers::Placed;
+        std::vector<File*> mine;
+        for (File* file : save.files)
+            if (!file->renamed) mine.push_back(file);
+        std::vector<std::pair<File*, Placed>> placed;
+        for (size_t i = 0; i < mine.size() && save.error.empty() && !abandoning; ++i) {
+            File& file = *mine[i];
+            const std::string temp = file.temp, target = file.target;
+            lock.unlock();
+            Placed how = Placed::kFinal;
+            int error = 0;
+            if (i + 1 < mine.size())
+                error = file_helpers::Place(temp, target, how);
+            else if (::rename(temp.c_str(), target.c_str()) != 0)
+                error = errno;
+            lock.lock();
+            if (error) {
+                file.error = Message(file, error);
+                save.error = file.error;
+            } else {
+                placed.emplace_back(&file, how);
+            }
+        }
+        const bool whole = placed.size() == mine.size();
+        if (!whole && save.error.empty()) save.error = Message(*mine[placed.size()], ECANCELED);
+        for (auto done = placed.rbegin(); done != placed.rend(); ++done) {
+            File& file = *done->first;
+            const std::string temp = file.temp, target = file.target;
+            lock.unlock();
+            const bool back = !whole && file_helpers::PutBack(temp, target, done->second) == 0;
+            if (!back) file_helpers::Keep(temp, done->second);
+            lock.lock();
+            if (back) continue; // the new file, under its temporary name again
+            file.temp.clear();
+            file.renamed = true;
+            folders.insert(FolderOf(target));
+        }
+    }
+
     // Publishes the saves in their order, each once it has ended and its files are synced:
-    // renames its files, the first that cannot be renamed ending its renames as in a single
-    // save. A save that failed gives up the files no other save holds.
+    // renames its files as one (RenameAsOne). A save that failed gives up the files no other
+    // save holds.
     void PublishInOrder(std::unique_lock<std::mutex>& lock) {
         for (;;) {
             ready.wait(lock, [&] { return abandoning || stopping || Ready(); });
@@ -160,23 +207,7 @@ struct OutputBatch::State {
                         break;
                     }
                 }
-                for (File* file : save.files) {
-                    if (!save.error.empty() || abandoning) break;
-                    if (file->renamed) continue;
-                    const std::string temp = file->temp, target = file->target;
-                    lock.unlock();
-                    const int renamed = ::rename(temp.c_str(), target.c_str());
-                    const int error = errno;
-                    lock.lock();
-                    if (renamed == 0) {
-                        file->temp.clear();
-                        file->renamed = true;
-                        folders.insert(FolderOf(target));
-                    } else {
-                        file->error = Message(*file, error);
-                        save.error = file->error;
-                    }
-                }
+                RenameAsOne(lock, save);
             }
             if (!save.succeeded || !save.error.empty()) {
                 save.failed = true;
@@ -189,10 +220,17 @@ struct OutputBatch::State {
     }
 
     // Syncs in the background, on as many threads as files wait, up to a few; one more thread
-    // publishes. Without threads to be had, both are done here. The threads block the signals
-    // that remove the temporary files, so that their handler runs on the opening thread.
+    // publishes. Without threads to be had, or with as many files open as the batch may keep,
+    // the file is synced here. The threads block the signals that remove the temporary files,
+    // so that their handler runs on the opening thread.
     void Queue(File& file) {
         std::unique_lock<std::mutex> lock(mutex);
+        const auto open = std::count_if(files.begin(), files.end(),
+                                        [](const auto& held) { return held->fd >= 0; });
+        if (static_cast<size_t>(open) > mostOpen) {
+            Sync(lock, file);
+            return;
+        }
         try {
             queue.push_back(&file);
         } catch (const std::bad_alloc&) {
@@ -250,6 +288,11 @@ OutputBatch::~OutputBatch() {
     for (auto& file : state_->files)
         State::Remove(*file);
     state_->Forget();
+}
+
+void OutputBatch::LimitOpenFiles(size_t most) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->mostOpen = most;
 }
 
 BatchSave OutputBatch::BeginSave() {

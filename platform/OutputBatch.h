@@ -8,11 +8,12 @@
 // synced, and Publish waits for the last and syncs the folders once.
 //
 // Every guarantee of a single save holds: each target keeps its old bytes or gets all of its
-// new ones; a save's files are all synced before any of them is renamed, and the first that
-// cannot be renamed ends the save's renames; a failed save, a file that cannot be synced and
-// a batch closed without Publish leave no temporary file (a signal removes them as well), and
-// the files of a save not yet published stay as they were; modes, owners and links are kept
-// as the output file keeps them.
+// new ones; a save's files are all synced before any of them is renamed, and renamed as one:
+// the first that cannot be renamed ends the save's renames and gives the files renamed before
+// it their old files back (platform/OutputFile.h, CommitTogether); a failed save, a file that
+// cannot be synced and a batch closed without Publish leave no temporary file (a signal removes
+// them as well), and the files of a save not yet published stay as they were; modes, owners,
+// ACLs, user attributes and links are kept as the output file keeps them.
 //
 // Threads: the batch is opened, published and closed on one thread, the opening thread, which
 // also runs the signals' clean-up (platform/TemporaryFiles.h); its saves may run on several
@@ -48,6 +49,11 @@ public:
     // save that ended without success gives its files up (those another save shares stay).
     // Nothing for a save already ended; std::logic_error for a save of another batch.
     void EndSave(const BatchSave& save, bool succeeded);
+
+    // The most files, complete and waiting for their sync, that the batch keeps open at once
+    // (unlimited by default); a file handed over beyond that is synced at once on the thread of
+    // its save. For a process short of descriptors. Called before the first save.
+    void LimitOpenFiles(size_t most);
 
     // Waits until every save is published or given up, then syncs the folders; a save begun
     // but not ended is ended without success first. For each save, in order: the error that

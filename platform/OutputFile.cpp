@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -16,17 +17,12 @@ namespace tracinor {
 
 namespace {
 
+using file_helpers::FolderError;
 using file_helpers::FolderOf;
 using file_helpers::FollowLinks;
+using file_helpers::Placed;
 using file_helpers::SyncFolder;
 using file_helpers::WriteError;
-
-// The permissions a file created with open(..., 0666) gets: mkstemp makes it 0600.
-mode_t CreatedFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 } // namespace
 
@@ -49,8 +45,14 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
 
     // The temporary file lies beside the target so that the final rename stays in one file
     // system; its name does not grow with the target's.
-    CreatedTemporaryFile temporary = CreateTemporaryFile(FolderOf(target_));
-    if (temporary.fd < 0) fail(temporary.error);
+    const std::string folder = FolderOf(target_);
+    CreatedTemporaryFile temporary = CreateTemporaryFile(folder);
+    if (temporary.fd < 0) {
+        // A file the process may write, in a folder it may not: the folder is the reason.
+        if (replacing && (temporary.error == EACCES || temporary.error == EPERM))
+            throw FileError(FolderError(folder, temporary.error));
+        fail(temporary.error);
+    }
     fd_ = temporary.fd;
     tempPath_ = std::move(temporary.path);
     tempEntry_ = temporary.entry;
@@ -64,8 +66,13 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
             if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0)
                 (void)!::fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
         }
-        if (::fchmod(fd_, existing.st_mode & 07777) != 0) error = errno;
-    } else if (::fchmod(fd_, CreatedFileMode()) != 0) {
+        // Then who else may read and write it: its ACL (which the mode's group bits alone
+        // would widen to the mask) and its user attributes, before the mode, so that the
+        // temporary file is never open to more than the target.
+        error = file_helpers::CopyAccessAndAttributes(target_, fd_);
+        if (!error && ::fchmod(fd_, existing.st_mode & 07777) != 0) error = errno;
+    } else if (::fchmod(fd_, file_helpers::CreatedFileMode(folder)) != 0) {
+        // mkstemp made it 0600: it gets what a plain creation there would get.
         error = errno;
     }
     if (error) {
@@ -157,6 +164,65 @@ void OutputFile::Replace() {
     if (const int error = SyncFolder(FolderOf(target_))) {
         failure_ = WriteError(path_, error);
         throw FileError(failure_);
+    }
+}
+
+void OutputFile::CommitTogether(const std::vector<OutputFile*>& files) {
+    if (files.size() < 2 || files.front()->InBatch()) {
+        for (OutputFile* file : files)
+            file->Commit();
+        return;
+    }
+    for (OutputFile* file : files)
+        file->Complete();
+    // Each file but the last keeps its old file aside until the last is renamed too.
+    struct Renamed {
+        OutputFile* file;
+        Placed placed;
+    };
+    auto inPlace = [](const Renamed& done) {
+        OutputFile& file = *done.file;
+        file_helpers::Keep(file.tempPath_, done.placed);
+        file.tempPath_.clear();
+        UnlistTemporaryFile(file.tempEntry_);
+        file.committed_ = true;
+    };
+    std::vector<Renamed> renamed;
+    renamed.reserve(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        OutputFile& file = *files[i];
+        if (file.committed_) continue;
+        Placed placed = Placed::kFinal;
+        int error = 0;
+        if (i + 1 < files.size())
+            error = file_helpers::Place(file.tempPath_, file.target_, placed);
+        else if (::rename(file.tempPath_.c_str(), file.target_.c_str()) != 0)
+            error = errno;
+        if (error) {
+            // The files renamed before get their old files back.
+            for (auto done = renamed.rbegin(); done != renamed.rend(); ++done) {
+                OutputFile& earlier = *done->file;
+                if (file_helpers::PutBack(earlier.tempPath_, earlier.target_, done->placed) == 0)
+                    earlier.Abandon(); // the new file, back under the temporary name
+                else
+                    inPlace(*done); // the new file stays, whole
+            }
+            file.Fail(error);
+        }
+        renamed.push_back(Renamed{&file, placed});
+    }
+    std::set<std::string> folders;
+    for (const Renamed& done : renamed) {
+        inPlace(done);
+        folders.insert(FolderOf(done.file->target_));
+    }
+    // The renames are durable once their folders are synced.
+    for (const std::string& folder : folders) {
+        if (const int error = SyncFolder(folder)) {
+            for (const Renamed& done : renamed)
+                done.file->failure_ = WriteError(done.file->path_, error);
+            throw FileError(renamed.front().file->failure_);
+        }
     }
 }
 

@@ -4,8 +4,12 @@
 // temporary file and leaves an existing target untouched.
 //
 // The target is the file the path names with its symbolic links followed: a link stays a link
-// and the file it points to gets the new content. A replaced file keeps its permission bits,
-// and its owner and group where the process may set them. The temporary file is named
+// and the file it points to gets the new content, except a link the kernel's link protection
+// would not follow (in a sticky folder anyone may write, owned by neither the process's user
+// nor the folder's owner), which is refused. A replaced file keeps its permission bits, its ACL
+// and user extended attributes, and its owner and group where the process may set them; a new
+// file gets the permissions a plain creation in its folder gives (its default ACL, else the
+// umask). The temporary file is named
 // ".tracinor-XXXXXX" in the target's folder, whatever the length of the target's name; once
 // RemoveTemporaryFilesOnSignals() has run, an interrupt, termination or hang-up signal removes
 // the temporary files still open before the process ends (platform/TemporaryFiles.h).
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/OutputBatch.h"
 
@@ -28,7 +33,10 @@ public:
     // Creates the temporary file in the target's folder, for a lone file when `save` is a lone
     // save (the default), else for that save of its batch. Raises FileError
     // "Cannot create file \"<path>\". <reason>" when that is impossible, when the target is a
-    // folder or not a regular file, and when the target exists and the process may not write it.
+    // folder or not a regular file, when the target exists and the process may not write it, and
+    // when a link on the way may not be followed ("Permission denied"). Raises FileError
+    // "Cannot create a temporary file in the folder \"<folder>\". <reason>" when the target may
+    // be written but its folder refuses the temporary file.
     explicit OutputFile(const std::string& path, BatchSave save = {});
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -54,6 +62,13 @@ public:
     // the folder so that the new name is durable; completes the file first when that is not done
     // yet. Raises std::logic_error for a batch file, which only its batch renames.
     void Replace();
+    // Commits files that belong together (an HTML page and its picture) as one: lone files are
+    // completed, then renamed over their targets in order, each but the last keeping its old
+    // file aside until the last is in place; when one cannot be renamed, those renamed before
+    // get their old files back and its error is raised (a file system that cannot exchange
+    // two files keeps the new ones). Batch files are committed in order: their batch renames a
+    // save's files so.
+    static void CommitTogether(const std::vector<OutputFile*>& files);
     // Gives up: removes the temporary file (also done by the destructor). A file handed to its
     // batch is the batch's: its save's end decides.
     void Abandon();

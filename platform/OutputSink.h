@@ -42,6 +42,8 @@ public:
     void Abandon();
 
     bool IsOpen() const { return open_; }
+    // The file being written; null for memory and once closed.
+    OutputFile* File() { return file_.get(); }
     uint64_t Size() const { return size_; } // bytes written since Open
     // The bytes of an in-memory output; empty for a file.
     const std::string& Memory() const { return memory_; }

@@ -29,6 +29,7 @@ run_packages=(
   qt6-base-dev                                 # the window
   qt6-translations-l10n                        # French texts of Qt's own dialogs
   cups-client                                  # printing on the system's printer
+  libacl1-dev                                  # a replaced file keeps its ACL (libacl)
 )
 
 # The tests and benchmarks.
@@ -55,6 +56,7 @@ test_packages=(
   groff-base                           # the manual pages checked with groff
   dpkg-dev file                        # the Debian package: dpkg-shlibdeps, dpkg-deb
   bash-completion                      # the completion loader
+  acl attr                             # setfacl, getfacl, setfattr, getfattr: ACLs and xattrs kept
   # A screen reader's view of the window: the AT-SPI bus and registry, the pyatspi client the
   # accessibility tests listen with (Orca's library), and a session bus of each test's own.
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus dbus-x11

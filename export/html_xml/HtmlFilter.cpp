@@ -330,9 +330,14 @@ void TRpGHTMLDocumentFilter::CompletePictures() {
         picture->Complete();
 }
 
-void TRpGHTMLDocumentFilter::CommitPictures() {
+// The pictures and the documents are renamed as one: when a document cannot be renamed, the
+// pictures renamed before it get their old files back.
+void TRpGHTMLDocumentFilter::CommitWithPictures(const std::vector<OutputFile*>& documents) {
+    std::vector<OutputFile*> files;
     for (auto& picture : pendingPictures_)
-        picture->Commit();
+        files.push_back(picture.get());
+    files.insert(files.end(), documents.begin(), documents.end());
+    OutputFile::CommitTogether(files);
     pendingPictures_.clear();
 }
 
@@ -386,11 +391,12 @@ void TRpGHTMLDocumentFilter::WritePageFiles() {
         }
     }
     CompletePictures();
-    for (auto& file : files)
+    std::vector<OutputFile*> documents;
+    for (auto& file : files) {
         file->Complete();
-    CommitPictures();
-    for (auto& file : files)
-        file->Commit();
+        documents.push_back(file.get());
+    }
+    CommitWithPictures(documents);
 }
 
 void TRpGHTMLDocumentFilter::Finish() {
@@ -404,7 +410,10 @@ void TRpGHTMLDocumentFilter::Finish() {
             Emit("</html>");
             CompletePictures();
             Stream().Complete();
-            CommitPictures();
+            if (OutputFile* document = Stream().File())
+                CommitWithPictures({document});
+            else
+                CommitWithPictures({});
             TRpGAbstractExportFilter::Finish();
         }
     }

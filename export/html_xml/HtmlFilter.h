@@ -94,7 +94,7 @@ private:
     std::string NavigationBlock(int number, int pages, int lowest) const;
     void WritePageFiles();
     void CompletePictures();
-    void CommitPictures();
+    void CommitWithPictures(const std::vector<OutputFile*>& documents);
 
     int reportCounter_ = 1;
     int pageCounter_ = 1;

@@ -104,6 +104,7 @@ TEST_F(AllRun, AFailedCallLeavesEveryFileWhole) {
           Fault{"write 40 28", "No space left on device"}, Fault{"fsync 1 5", "Input/output error"},
           Fault{"fsync 12 5", "Input/output error"}, Fault{"fsync 30 5", "Input/output error"},
           Fault{"rename 1 30", "Read-only file system"},
+          Fault{"rename 4 30", "Read-only file system"},
           Fault{"rename 13 30", "Read-only file system"}}) {
         SCOPED_TRACE(fault.call);
         WriteOldFiles();
@@ -123,13 +124,9 @@ TEST_F(AllRun, AFailedCallLeavesEveryFileWhole) {
             if (published && file.size() > 4 && file.substr(file.size() - 4) == ".htm")
                 htmlPublished = true;
         }
-        // The picture is new when a document showing it is; it may be new when its own rename
-        // went through before a document's failed.
-        if (htmlPublished)
-            EXPECT_EQ(now.at(kPicture), saved_.at(kPicture));
-        else
-            EXPECT_TRUE(now.at(kPicture) == old_.at(kPicture) ||
-                        now.at(kPicture) == saved_.at(kPicture));
+        // The picture is new when a document showing it is, else the old one: a save whose
+        // document could not be renamed puts it back.
+        EXPECT_EQ(now.at(kPicture), htmlPublished ? saved_.at(kPicture) : old_.at(kPicture));
     }
 }
 

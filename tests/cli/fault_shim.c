@@ -5,7 +5,7 @@
  *   write    a write to a regular file other than the standard streams
  *   fsync    an fsync of a regular file
  *   dirsync  an fsync of a folder
- *   rename   a rename
+ *   rename   a rename (rename or renameat2)
  * A negative ERRNO sends the process the signal of that number instead, as if the user had
  * sent it then.
  * Every other call goes through untouched. */
@@ -81,4 +81,15 @@ int rename(const char* from, const char* to) {
         return -1;
     }
     return real(from, to);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    static int (*real)(int, const char*, int, const char*, unsigned);
+    if (!real)
+        real = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
+    if (fails(kRename)) {
+        errno = fault_errno;
+        return -1;
+    }
+    return real(fromFolder, from, toFolder, to, flags);
 }

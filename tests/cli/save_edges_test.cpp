@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "tests/cli/FaultRuns.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
 
@@ -16,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using tracinor::test_support::Contents;
 using tracinor::test_support::ProgramResult;
 using tracinor::test_support::ReadFile;
 using tracinor::test_support::RunProgram;
@@ -108,31 +113,212 @@ TEST_F(SaveEdges, MessagesShowNamesAsTheyAre) {
                             "/TRACINOR_Les d\xC3\xA9" + "flexions.csv\". Is a directory\n");
 }
 
-// A file the user may not write is refused, as a shell's redirection refuses it; as the
-// superuser, whom permissions do not stop, the command runs as the unprivileged user.
+// The command as the unprivileged user when the tests run as the superuser, whom permissions
+// do not stop: a copy of the program that user may run, wherever the build lies.
+ProgramResult AsUnprivileged(const std::string& args) {
+    if (geteuid() != 0) return Export(args);
+    const tracinor::test_support::TempFolder program("-program");
+    fs::permissions(program.Path(), fs::perms(0755));
+    const fs::path copy = program / "tracinor-export";
+    fs::copy_file(kExport, copy);
+    return RunProgram("setpriv --reuid=65534 --regid=65534 --clear-groups " + copy.string() + " " +
+                          args,
+                      tracinor::test_support::Errors::Apart);
+}
+
+// A file the user may not write is refused, as a shell's redirection refuses it; a file the
+// user may write in a folder the user may not is refused for the folder, which would hold the
+// temporary file.
 TEST_F(SaveEdges, AFileThatMayNotBeWrittenIsRefused) {
-    fs::permissions(folder_.Path(), fs::perms::all);
-    const std::string path = PathOf("locked.csv");
-    WriteFile(path, "old");
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    ProgramResult r;
-    if (geteuid() == 0) {
-        // A copy of the program the unprivileged user may run, wherever the build lies.
-        const tracinor::test_support::TempFolder program("-program");
-        fs::permissions(program.Path(), fs::perms(0755));
-        const fs::path copy = program / "tracinor-export";
-        fs::copy_file(kExport, copy);
-        r = RunProgram("setpriv --reuid=65534 --regid=65534 --clear-groups " + copy.string() +
-                           " 1 csv " + path,
-                       tracinor::test_support::Errors::Apart);
-    } else {
-        r = Export("1 csv " + path);
+    struct Case {
+        std::string what;
+        fs::perms folder;
+        mode_t file;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{"a read-only file", fs::perms::all, 0444,
+               "Cannot create file \"" + PathOf("open/table.csv") + "\". Permission denied"},
+          Case{"a writable file in a read-only folder", fs::perms(0755), 0666,
+               "Cannot create a temporary file in the folder \"" + PathOf("open") +
+                   "\". Permission denied"}}) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory(folder_ / "open");
+        const std::string path = PathOf("open/table.csv");
+        WriteFile(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), c.file), 0);
+        fs::permissions(folder_ / "open", c.folder);
+        const ProgramResult r = AsUnprivileged("1 csv " + path);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, "tracinor-export: " + c.reason + "\n");
+        EXPECT_EQ(ReadFile(path), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "open"), {}), 1);
+        fs::remove_all(folder_ / "open");
     }
+}
+
+// A link in a sticky folder anyone may write, owned by another user, is not followed, the
+// document's nor the HTML page's picture: the save is refused and the file the link points to
+// stays as it was.
+TEST_F(SaveEdges, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user needs the superuser";
+    struct Case {
+        std::string format;
+        std::string link;
+    };
+    for (const Case& c : {Case{"csv", "table.csv"}, Case{"htm", "RpImage4.jpg"}}) {
+        SCOPED_TRACE(c.link);
+        fs::create_directory(folder_ / "shared");
+        ASSERT_EQ(chmod(PathOf("shared").c_str(), 01777), 0);
+        WriteFile(PathOf("victim"), "the victim's");
+        const std::string link = PathOf("shared/" + c.link);
+        fs::create_symlink(PathOf("victim"), link);
+        ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+        const ProgramResult r = Export("1 " + c.format + " " + PathOf("shared/table." + c.format));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors,
+                  "tracinor-export: Cannot create file \"" + link + "\". Permission denied\n");
+        EXPECT_EQ(ReadFile(PathOf("victim")), "the victim's");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "shared"), {}), 1);
+        fs::remove_all(folder_ / "shared");
+    }
+}
+
+// A document the rename may not replace (in a sticky folder, another user's) fails the HTML
+// save, and the picture beside it stays the old one, or stays away when there was none.
+TEST_F(SaveEdges, AnHtmlPageThatCannotBeReplacedKeepsTheOldPicture) {
+    if (geteuid() != 0) GTEST_SKIP() << "a page owned by another user needs the superuser";
+    for (const bool oldPicture : {true, false}) {
+        SCOPED_TRACE(oldPicture ? "an old picture" : "no old picture");
+        fs::create_directory(folder_ / "shared");
+        ASSERT_EQ(chmod(PathOf("shared").c_str(), 01777), 0);
+        const std::string page = PathOf("shared/table.htm");
+        const std::string picture = PathOf("shared/RpImage4.jpg");
+        WriteFile(page, "old page");
+        ASSERT_EQ(chown(page.c_str(), 65533, 65533), 0);
+        ASSERT_EQ(chmod(page.c_str(), 0666), 0);
+        if (oldPicture) {
+            WriteFile(picture, "old picture");
+            ASSERT_EQ(chown(picture.c_str(), 65534, 65534), 0);
+        }
+        const ProgramResult r = AsUnprivileged("1 htm " + page);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors,
+                  "tracinor-export: Cannot write file \"" + page + "\". Operation not permitted\n");
+        EXPECT_EQ(ReadFile(page), "old page");
+        EXPECT_EQ(ReadFile(picture), oldPicture ? "old picture" : "");
+        EXPECT_EQ(fs::exists(picture), oldPicture);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "shared"), {}),
+                  oldPicture ? 2 : 1);
+        fs::remove_all(folder_ / "shared");
+    }
+}
+
+// A shell command run in the test's folder; its output.
+std::string InFolder(const fs::path& folder, const std::string& command) {
+    const ProgramResult r = RunProgram("cd " + Quoted(folder.string()) + " && " + command,
+                                       tracinor::test_support::Errors::Joined);
+    EXPECT_EQ(r.status, 0) << command << ": " << r.output;
+    return r.output;
+}
+
+// Who may read and write a file: its mode, its ACL (getfacl) and its user attributes.
+std::string AccessOf(const fs::path& folder, const std::string& name) {
+    return InFolder(folder, "stat -c %a " + name + " && getfacl -cp " + name +
+                                " && getfattr -d -m '^user\\.' " + name);
+}
+
+// A replaced file keeps who may read and write it: its ACL entries and mask (the group does
+// not gain the mask's rights), its user attributes, and no entry of the folder's default ACL.
+TEST_F(SaveEdges, AReplacedFileKeepsItsAclAndAttributes) {
+    struct Case {
+        std::string what;
+        std::string command; // run on "table.csv" in its folder before the save
+    };
+    for (const Case& c : {
+             Case{"a named user's entry over a narrower group", "chmod 640 table.csv && "
+                                                                "setfacl -m u:nobody:rw table.csv"},
+             Case{"user attributes",
+                  "setfattr -n user.note -v hello table.csv && setfattr -n user.empty table.csv"},
+             Case{"a default ACL of the folder only", "setfacl -d -m u:nobody:rwx,m::rwx ."},
+         }) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = folder_ / "acl";
+        fs::create_directory(folder);
+        WriteFile(folder / "table.csv", "old");
+        InFolder(folder, c.command);
+        const std::string before = AccessOf(folder, "table.csv");
+        const ProgramResult r = Export("1 csv " + (folder / "table.csv").string());
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(ReadFile(folder / "table.csv").rfind("\"\",\"\",", 0), 0u);
+        EXPECT_EQ(AccessOf(folder, "table.csv"), before);
+        fs::remove_all(folder);
+    }
+}
+
+// A new file gets what a plain creation in its folder gets: its folder's default ACL (the
+// umask then does not apply), else the umask.
+TEST_F(SaveEdges, ANewFileGetsWhatAPlainCreationGets) {
+    for (const std::string defaults : {"", "u:nobody:rw,g::r,o::-,m::rwx", "u::rwx,g::rx,o::r"}) {
+        for (const char* umask : {"022", "077"}) {
+            SCOPED_TRACE(defaults + " umask " + umask);
+            const fs::path folder = folder_ / "new";
+            fs::create_directory(folder);
+            if (!defaults.empty()) InFolder(folder, "setfacl -d -m " + defaults + " .");
+            InFolder(folder, std::string("umask ") + umask + " && : > plain.csv && " + kExport +
+                                 " 1 csv table.csv >/dev/null");
+            EXPECT_EQ(AccessOf(folder, "table.csv"), AccessOf(folder, "plain.csv"));
+            fs::remove_all(folder);
+        }
+    }
+}
+
+// --all fits its threads to the open-file limit: it succeeds down to what one thread needs,
+// with the same files; below that it fails with one line and creates nothing.
+TEST_F(SaveEdges, AllFitsItsThreadsToTheOpenFileLimit) {
+    const fs::path folder = folder_ / "all";
+    auto all = [&](int limit) {
+        return RunProgram("sh -c " + Quoted("ulimit -n " + std::to_string(limit) + " && exec " +
+                                            kExport + " --all " + Quoted(folder.string())),
+                          tracinor::test_support::Errors::Apart);
+    };
+    auto refusal = [](int limit, int needed) {
+        return "tracinor-export: Cannot save every table with at most " + std::to_string(limit) +
+               " open files (ulimit -n): it needs " + std::to_string(needed) + "\n";
+    };
+    ProgramResult r = Export("--all " + Quoted(folder.string()));
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::map<std::string, std::string> saved = Contents(folder);
+    fs::remove_all(folder);
+
+    // The lowest limits leave the program no descriptor to start with (the loader's): the
+    // first limit that lets it start is refused with the number it needs.
+    const std::string prefix = "tracinor-export: Cannot save every table with at most ";
+    int needed = 0;
+    for (int limit = 4; limit < 16 && needed == 0; ++limit) {
+        r = all(limit);
+        if (r.errors.rfind(prefix, 0) != 0) continue;
+        needed = std::atoi(r.errors.c_str() + r.errors.rfind(' ') + 1);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, refusal(limit, needed));
+        EXPECT_GT(needed, limit);
+    }
+    ASSERT_GT(needed, 0) << "no limit below 16 was refused: " << r.errors;
+    EXPECT_LE(needed, 20) << "one thread needs a few descriptors";
+    EXPECT_FALSE(fs::exists(folder));
+    r = all(needed - 1);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors,
-              "tracinor-export: Cannot create file \"" + path + "\". Permission denied\n");
-    EXPECT_EQ(ReadFile(path), "old");
-    EXPECT_EQ(folder_.Files(), std::vector<std::string>{"locked.csv"});
+    EXPECT_EQ(r.errors, refusal(needed - 1, needed));
+    EXPECT_FALSE(fs::exists(folder));
+
+    for (const int limit : {needed, needed + 1, needed + 2, needed + 5, 32}) {
+        SCOPED_TRACE(limit);
+        r = all(limit);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 29);
+        EXPECT_TRUE(Contents(folder) == saved) << "not the files of a run without a limit";
+        fs::remove_all(folder);
+    }
 }
 
 // The documents' family resolves to its metric-compatible face whatever fontconfig's aliases

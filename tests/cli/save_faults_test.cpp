@@ -82,13 +82,14 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheFilesWhole) {
                 << r.errors;
             EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
             // No temporary file: the same names as before. Until the first rename every file
-            // is the old one; a failed rename keeps the document; a file renamed into place
-            // before the failure is the new one, whole.
+            // is the old one; a failed rename keeps every file (an HTML page's picture renamed
+            // before gets its old file back); once the folder's sync fails, a file renamed into
+            // place is the new one, whole.
             ASSERT_EQ(now.size(), old.size());
             const std::string call = fault.call;
             for (const auto& [file, bytes] : now) {
                 ASSERT_TRUE(old.count(file)) << file;
-                if (call == "write" || call == "fsync" || (call == "rename" && file == name))
+                if (call == "write" || call == "fsync" || call == "rename")
                     EXPECT_TRUE(bytes == old.at(file)) << file << " was replaced";
                 else
                     EXPECT_TRUE(bytes == old.at(file) || bytes == saved.at(file))

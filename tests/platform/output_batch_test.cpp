@@ -134,6 +134,37 @@ TEST_F(OutputBatchTest, ModesAndLinksHold) {
     EXPECT_EQ(folder_.Files(), (std::vector<std::string>{"kept.txt", "link.txt", "real"}));
 }
 
+// A save's files are renamed as one: when its last cannot be renamed, the one renamed before
+// gets its old file back, or goes when there was none; the next save is published all the same.
+TEST_F(OutputBatchTest, ASaveWhoseLastFileCannotBeRenamedPutsTheOthersBack) {
+    for (const bool oldPicture : {true, false}) {
+        SCOPED_TRACE(oldPicture ? "an old picture" : "no old picture");
+        if (oldPicture) WriteFile(folder_ / "logo.jpg", "old picture");
+        {
+            OutputBatch batch;
+            const BatchSave save = batch.BeginSave();
+            for (const char* name : {"logo.jpg", "page.htm"}) {
+                OutputFile file(PathOf(name), save);
+                file.Write(std::string("new ") + name);
+                file.Commit();
+            }
+            fs::create_directory(folder_ / "page.htm"); // what the rename cannot replace
+            batch.EndSave(save, true);
+            Save(batch, {{"other.txt", "new other"}});
+            EXPECT_EQ(batch.Publish(),
+                      (std::vector<std::string>{
+                          "Cannot write file \"" + PathOf("page.htm") + "\". Is a directory", ""}));
+        }
+        EXPECT_TRUE(fs::is_directory(folder_ / "page.htm"));
+        fs::remove(folder_ / "page.htm");
+        std::map<std::string, std::string> expected{{"other.txt", "new other"}};
+        if (oldPicture) expected["logo.jpg"] = "old picture";
+        EXPECT_EQ(Contents(), expected);
+        fs::remove(folder_ / "logo.jpg");
+        fs::remove(folder_ / "other.txt");
+    }
+}
+
 // A picture with the same bytes, in the same place, is written by the first save that shows
 // it and shared by the later ones; other bytes, or a first save that failed, write it again.
 TEST_F(OutputBatchTest, ThePictureOfSeveralSavesIsWrittenOnce) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,6 +154,59 @@ TEST_F(OutputFileTest, FailedRenameKeepsWhatIsInTheWay) {
     EXPECT_EQ(folder_.Files(), std::vector<std::string>{"report.htm"});
 }
 
+// Files committed together (a page and its picture): when one cannot be renamed, the picture
+// renamed before it gets its old file back, or goes when there was none; a folder in the
+// picture's place stays, as a rename would keep it.
+TEST_F(OutputFileTest, FilesCommittedTogetherAreRenamedAsOne) {
+    struct Case {
+        const char* what;
+        const char* folderAt; // the name a folder takes once the files are made
+        bool oldPicture;
+    };
+    for (const Case& c : {Case{"a page in the way, an old picture", "page.htm", true},
+                          Case{"a page in the way, no old picture", "page.htm", false},
+                          Case{"a picture in the way", "logo.jpg", false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.oldPicture) WriteFile(PathOf("logo.jpg"), "old picture");
+        std::vector<std::string> before = folder_.Files();
+        before.push_back(c.folderAt);
+        std::sort(before.begin(), before.end());
+        {
+            OutputFile picture(PathOf("logo.jpg"));
+            OutputFile page(PathOf("page.htm"));
+            picture.Write("new picture");
+            page.Write("new page");
+            fs::create_directory(PathOf(c.folderAt));
+            try {
+                OutputFile::CommitTogether({&picture, &page});
+                ADD_FAILURE() << "replaced a folder";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.what(),
+                          "Cannot write file \"" + PathOf(c.folderAt) + "\". Is a directory");
+            }
+            EXPECT_FALSE(picture.Committed() || page.Committed());
+        }
+        EXPECT_EQ(folder_.Files(), before);
+        EXPECT_TRUE(fs::is_directory(PathOf(c.folderAt)));
+        if (c.oldPicture) {
+            EXPECT_EQ(ReadFile(PathOf("logo.jpg")), "old picture");
+        }
+        fs::remove(PathOf(c.folderAt));
+
+        OutputFile picture(PathOf("logo.jpg"));
+        OutputFile page(PathOf("page.htm"));
+        picture.Write("new picture");
+        page.Write("new page");
+        OutputFile::CommitTogether({&picture, &page});
+        EXPECT_TRUE(picture.Committed() && page.Committed());
+        EXPECT_EQ(ReadFile(PathOf("logo.jpg")), "new picture");
+        EXPECT_EQ(ReadFile(PathOf("page.htm")), "new page");
+        EXPECT_EQ(folder_.Files(), (std::vector<std::string>{"logo.jpg", "page.htm"}));
+        fs::remove(PathOf("logo.jpg"));
+        fs::remove(PathOf("page.htm"));
+    }
+}
+
 TEST_F(OutputFileTest, TheTemporaryFileHasAShortNameOfItsOwn) {
     const std::string path = PathOf(std::string(250, 'n') + ".csv"); // 254 bytes: still legal
     OutputFile out(path);
@@ -252,6 +306,65 @@ TEST_F(OutputFileTest, AFileThatMayNotBeWrittenIsRefused) {
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot create file \"" + PathOf("pipe") + "\". Not a regular file");
+    }
+}
+
+// A link is followed only where the kernel's link protection would follow it, whether the
+// system turns that protection on or not: not in a sticky folder anyone may write when the
+// link belongs to neither the process's user nor the folder's owner. Where the kernel
+// protects, opening the link agrees.
+TEST_F(OutputFileTest, ALinkIsFollowedOnlyWhereTheKernelWould) {
+    if (geteuid() != 0) GTEST_SKIP() << "links owned by another user need the superuser";
+    const uid_t me = geteuid(), other = 65534;
+    const bool kernelProtects = ReadFile("/proc/sys/fs/protected_symlinks").rfind('1', 0) == 0;
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool toFolder; // the link names the victim's folder, not the file
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky world-writable folder", 01777, me, other, false, false},
+        {"another user's link to a folder there", 01777, me, other, true, false},
+        {"the folder owner's link", 01777, other, other, false, true},
+        {"the process's own link", 01777, other, me, false, true},
+        {"a folder that is not sticky", 0777, me, other, false, true},
+        {"a sticky folder that not anyone may write", 01775, me, other, false, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = folder_ / std::to_string(++number);
+        fs::create_directories(root / "shared");
+        fs::create_directories(root / "victim");
+        ASSERT_EQ(chown((root / "shared").c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod((root / "shared").c_str(), c.folderMode), 0);
+        WriteFile(root / "victim" / "report.csv", "the victim's");
+        const fs::path link = root / "shared" / (c.toFolder ? "reports" : "report.csv");
+        fs::create_symlink(c.toFolder ? "../victim" : "../victim/report.csv", link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const std::string path =
+            (root / "shared" / (c.toFolder ? "reports/report.csv" : "report.csv")).string();
+        try {
+            OutputFile out(path);
+            out.Write("new");
+            out.Commit();
+            EXPECT_TRUE(c.followed) << "followed the link";
+        } catch (const FileError& error) {
+            EXPECT_FALSE(c.followed) << error.what();
+            EXPECT_EQ(error.what(), "Cannot create file \"" + path + "\". Permission denied");
+        }
+        EXPECT_EQ(ReadFile(root / "victim" / "report.csv"), c.followed ? "new" : "the victim's");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "shared"), {}), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "victim"), {}), 1);
+        if (kernelProtects) {
+            const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+            EXPECT_EQ(fd >= 0, c.followed) << "the kernel disagrees";
+            if (fd >= 0) close(fd);
+        }
     }
 }
 
