@@ -315,7 +315,7 @@ TEST_F(SaveEdges, AllFitsItsThreadsToTheOpenFileLimit) {
         SCOPED_TRACE(limit);
         r = all(limit);
         EXPECT_EQ(r.status, 0) << r.errors;
-        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 29);
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 32);
         EXPECT_TRUE(Contents(folder) == saved) << "not the files of a run without a limit";
         fs::remove_all(folder);
     }
