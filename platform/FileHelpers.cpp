@@ -1,5 +1,7 @@
 #include "platform/FileHelpers.h"
 
+#include "platform/Errors.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -11,7 +13,7 @@
 namespace tracinor::file_helpers {
 
 std::string WriteError(const std::string& path, int error) {
-    return "Cannot write file \"" + path + "\". " + std::strerror(error);
+    return "Cannot write file \"" + path + "\". " + SystemMessage(error);
 }
 
 std::string FolderOf(const std::string& path) {

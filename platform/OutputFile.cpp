@@ -1,7 +1,7 @@
 #include "platform/OutputFile.h"
 
 #include <cerrno>
-#include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -32,7 +32,7 @@ mode_t CreatedFileMode() {
 
 OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), save_(save) {
     auto fail = [&](int error) -> void {
-        throw FileError("Cannot create file \"" + path + "\". " + std::strerror(error));
+        throw FileError("Cannot create file \"" + path + "\". " + SystemMessage(error));
     };
     if (path.empty() || path.back() == '/') fail(EISDIR);
     if (const int error = FollowLinks(path, target_)) fail(error);
@@ -50,6 +50,7 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
     // The temporary file lies beside the target so that the final rename stays in one file
     // system; its name does not grow with the target's.
     CreatedTemporaryFile temporary = CreateTemporaryFile(FolderOf(target_));
+    if (temporary.error == ENOMEM) throw std::bad_alloc();
     if (temporary.fd < 0) fail(temporary.error);
     fd_ = temporary.fd;
     tempPath_ = std::move(temporary.path);
