@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <new>
 #include <utility>
 
 #include "app/PrintCanvas.h"
@@ -66,6 +67,8 @@ TTableCommands::TTableCommands(TUserDialogs& dialogs, TTableReports* reports,
 void TTableCommands::Run(const std::function<void()>& command) {
     try {
         command();
+    } catch (const std::bad_alloc&) {
+        dialogs_.Error(owner_, QStringLiteral("Out of memory"));
     } catch (const std::exception& error) {
         dialogs_.Error(owner_, ErrorText(error.what()));
     }

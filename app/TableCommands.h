@@ -37,7 +37,7 @@ using TPrintDeviceFactory = std::function<std::unique_ptr<TRpPrintDevice>(const 
 using TClipboardSink = std::function<void(const QString& text)>;
 
 // An error a command raises is shown by the dialogs' error dialog, its text read as UTF-8 or,
-// failing that, as Windows-1252; the program goes on.
+// failing that, as Windows-1252 ("Out of memory" for std::bad_alloc); the program goes on.
 class TTableCommands {
 public:
     // `reports` may be null: Enregistrer and Imprimer then raise Error. `owner` is the window

@@ -150,8 +150,8 @@ void RequireMemory() {
 
 void ThrowIfShortOfResources() {
     // fontconfig holds a configuration file open with the folders and files it includes, and
-    // maps its caches: a few descriptors and some address space, both well below what is
-    // tried here.
+    // maps its caches: two or three descriptors at once (four are tried here) and some address
+    // space (RequireMemory).
     constexpr int kDescriptors = 4;
     int taken[kDescriptors];
     int count = 0;
