@@ -114,9 +114,9 @@ size_t Utf8Length(const std::string& text, size_t at) {
 }
 
 // The text of a message as the terminal is to show it: file names are bytes as given, shown
-// as they are where they are UTF-8; control characters, and bytes that are not part of a UTF-8
-// character, are shown escaped (\n, \x1B, \xE9) so that a name can neither break the line,
-// drive the terminal nor be shown as another name.
+// as they are where they are UTF-8; control characters, and bytes of no UTF-8 character, are
+// shown escaped (\n, \x1B, \xE9) so that a name can neither break the line, drive the
+// terminal nor be shown as another name.
 std::string Printable(const std::string& text) {
     std::string shown;
     char escape[8];
