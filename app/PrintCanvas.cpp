@@ -9,6 +9,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cstring>
+
+#include <cups/cups.h>
 
 #include "app/QtText.h"
 #include "platform/CodePages.h"
@@ -184,8 +187,39 @@ void TQtPrintCanvas::DrawPicture(const Picture& picture, const TRect& dest, cons
 
 // --- the device ---
 
+namespace {
+
+// Whether the print service answers at all: Qt sees no printer both when none is installed and
+// when the service cannot be reached.
+bool PrintServiceAnswers() {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                5000, nullptr);
+    if (!http) return false;
+    httpClose(http);
+    return true;
+}
+
+// Whether the service's queue refuses jobs: Qt would hand it the document and say nothing of
+// the refusal. A queue the service does not describe is left to Qt.
+bool QueueRejectsJobs(const QString& name) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    if (!dest) return false;
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool rejects = accepting && std::strcmp(accepting, "false") == 0;
+    cupsFreeDests(1, dest);
+    return rejects;
+}
+
+} // namespace
+
 TQtPrintDevice::TQtPrintDevice(const QPrinterInfo& printer, const QString& title) : title_(title) {
-    if (printer.isNull()) return;
+    if (printer.isNull()) {
+        refusal_ =
+            PrintServiceAnswers() ? TPrintRefusal::NoPrinter : TPrintRefusal::ServiceUnreachable;
+        return;
+    }
+    if (QueueRejectsJobs(printer.printerName())) refusal_ = TPrintRefusal::RejectsJobs;
     printer_ = std::make_unique<QPrinter>(printer, QPrinter::HighResolution);
     printer_->setFullPage(false);
     printer_->setPageSize(QPageSize(QPageSize::A4));
@@ -205,7 +239,11 @@ TQtPrintDevice::~TQtPrintDevice() {
 }
 
 bool TQtPrintDevice::Available() {
-    return printer_ != nullptr && printer_->isValid();
+    return printer_ != nullptr && printer_->isValid() && refusal_ == TPrintRefusal::None;
+}
+
+QString TQtPrintDevice::PrinterName() const {
+    return printer_ ? printer_->printerName() : QString();
 }
 
 double TQtPrintDevice::LogicalDpiX() {

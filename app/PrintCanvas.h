@@ -43,16 +43,28 @@ private:
     QPainter* painter_ = nullptr;
 };
 
+// Why the system's printer cannot take a document, as the print service (CUPS) tells.
+enum class TPrintRefusal {
+    None,              // it can
+    NoPrinter,         // no printer is installed
+    RejectsJobs,       // the queue refuses jobs (cupsreject)
+    ServiceUnreachable // the print service does not answer
+};
+
 // The print run's device on a QPrinter: one document of A4 portrait pages, no dialog.
 class TQtPrintDevice : public TRpPrintDevice {
 public:
-    // `printer` null: no printer is installed and nothing will ever print.
+    // `printer` null: no printer is installed, or the print service does not answer, and
+    // nothing will ever print. The print service is asked whether the queue takes jobs.
     TQtPrintDevice(const QPrinterInfo& printer, const QString& title);
     ~TQtPrintDevice() override;
     TQtPrintDevice(const TQtPrintDevice&) = delete;
     TQtPrintDevice& operator=(const TQtPrintDevice&) = delete;
 
+    // False unless the printer takes jobs (Refusal() is None).
     bool Available() override;
+    TPrintRefusal Refusal() const { return refusal_; }
+    QString PrinterName() const;
     double LogicalDpiX() override;
     double LogicalDpiY() override;
     double PhysicalOffsetX() override;
@@ -72,6 +84,7 @@ private:
     std::unique_ptr<TQtPrintCanvas> canvas_;
     TRpScreenCanvas noCanvas_; // when no printer is installed
     QString title_;
+    TPrintRefusal refusal_ = TPrintRefusal::None;
 };
 
 // The system's default printer (the first installed one when none is the default), one copy,

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <new>
 #include <utility>
 
+#include "app/PrintCanvas.h"
 #include "app/QtText.h"
 #include "app/TableClipboard.h"
 #include "platform/CodePages.h"
@@ -22,6 +24,15 @@ QString PrintQuestion() {
 
 QString NoPrinterMessage() {
     return QStringLiteral("Aucune imprimante n'est install\u00E9e.");
+}
+
+QString RefusedJobsMessage(const QString& printer) {
+    return QStringLiteral("L'imprimante \u00AB ") + printer +
+           QStringLiteral(" \u00BB refuse les travaux d'impression.");
+}
+
+QString UnreachablePrintServiceMessage() {
+    return QStringLiteral("Le service d'impression est injoignable.");
 }
 
 QString SavedMessage(const QString& fileName) {
@@ -56,6 +67,8 @@ TTableCommands::TTableCommands(TUserDialogs& dialogs, TTableReports* reports,
 void TTableCommands::Run(const std::function<void()>& command) {
     try {
         command();
+    } catch (const std::bad_alloc&) {
+        dialogs_.Error(owner_, QStringLiteral("Out of memory"));
     } catch (const std::exception& error) {
         dialogs_.Error(owner_, ErrorText(error.what()));
     }
@@ -115,9 +128,16 @@ void TTableCommands::PrintTable(int page) {
     const std::string& title = reports_->TemplateOfPage(page).ReportTitle;
     const std::unique_ptr<TRpPrintDevice> device = printDevice_(
         title.empty() ? QStringLiteral(" Aper\u00E7u avant impression") : FromCp1252(title));
-    // A request that cannot print says so, rather than doing nothing.
+    // A request that cannot print says so, and why, rather than doing nothing.
     if (!device || !device->Available()) {
-        Message(NoPrinterMessage(), TMsgDlgType::mtInformation, mbOK);
+        const auto* system = dynamic_cast<const TQtPrintDevice*>(device.get());
+        const TPrintRefusal refusal = system ? system->Refusal() : TPrintRefusal::NoPrinter;
+        if (refusal == TPrintRefusal::RejectsJobs)
+            Message(RefusedJobsMessage(system->PrinterName()), TMsgDlgType::mtError, mbOK);
+        else if (refusal == TPrintRefusal::ServiceUnreachable)
+            Message(UnreachablePrintServiceMessage(), TMsgDlgType::mtError, mbOK);
+        else
+            Message(NoPrinterMessage(), TMsgDlgType::mtInformation, mbOK);
         return;
     }
     reports_->Print(page, *device);

@@ -18,6 +18,10 @@ namespace tracinor {
 QString CopyQuestion();
 QString PrintQuestion();
 QString NoPrinterMessage(); // after the print question, when no printer is installed
+// After the print question, when the printer's queue refuses jobs and when the print service
+// does not answer.
+QString RefusedJobsMessage(const QString& printer);
+QString UnreachablePrintServiceMessage();
 QString SavedMessage(const QString& fileName);
 
 // The filter a save creates for its type: the type's own.
@@ -33,7 +37,7 @@ using TPrintDeviceFactory = std::function<std::unique_ptr<TRpPrintDevice>(const 
 using TClipboardSink = std::function<void(const QString& text)>;
 
 // An error a command raises is shown by the dialogs' error dialog, its text read as UTF-8 or,
-// failing that, as Windows-1252; the program goes on.
+// failing that, as Windows-1252 ("Out of memory" for std::bad_alloc); the program goes on.
 class TTableCommands {
 public:
     // `reports` may be null: Enregistrer and Imprimer then raise Error. `owner` is the window
@@ -48,8 +52,9 @@ public:
     // the table's default file name; the chosen type's filter writes the table into the chosen
     // file (with the type's extension when its last part has no dot), then SavedMessage.
     void Save(const TableDescriptor& table, TSaveDialog& dialog);
-    // Imprimer: asks PrintQuestion; Oui prints the table on the device, or says NoPrinterMessage
-    // when the device has no printer.
+    // Imprimer: asks PrintQuestion; Oui prints the table on the device, or says why it cannot:
+    // NoPrinterMessage when the device has no printer, RefusedJobsMessage when its queue refuses
+    // jobs, UnreachablePrintServiceMessage when the print service does not answer.
     void Print(const TableDescriptor& table);
 
 private:

@@ -7,11 +7,10 @@
 #include <ctime>
 
 #include "app/Programme.h"
-#include "platform/TemporaryFiles.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv) {
-    // An interrupted save leaves no temporary file behind.
-    tracinor::RemoveTemporaryFilesOnSignals();
+    tracinor::PrepareProcess(); // standard descriptors, file-size limit, clean-up on signals
     // The window is laid out in pixels of a 96 dots-per-inch screen and grows with the desktop's
     // scale factor (Qt's high-DPI scaling), so that it keeps its size among the other windows.
     QApplication application(argc, argv);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -20,14 +21,25 @@
 
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
+#include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/OutputBatch.h"
+#include "platform/Process.h"
 #include "platform/TemporaryFiles.h"
 #include "report_run/TraceFilter.h"
 
 namespace tracinor {
 
+OutputDescriptor::OutputDescriptor(int fd) : fd_(fd), closed_(ClosedAtStart(fd)) {
+    setp(buffer_, buffer_ + sizeof buffer_);
+}
+
 bool OutputDescriptor::Drain() {
+    if (closed_ && pptr() > pbase()) {
+        if (!error_) error_ = EBADF;
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return false;
+    }
     const char* data = pbase();
     const char* end = pptr();
     while (data < end) {
@@ -76,51 +88,63 @@ struct UsageError {
     std::string text;
 };
 
-// Whether the bytes are well-formed UTF-8 sequences.
-bool IsUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        size_t length = byte < 0x80         ? 1
-                        : (byte >> 5) == 6  ? 2
-                        : (byte >> 4) == 14 ? 3
-                        : (byte >> 3) == 30 ? 4
-                                            : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (!valid) return false;
-        i += length;
+// The length of the well-formed UTF-8 sequence at `at` (overlong forms, surrogates and code
+// points past U+10FFFF are not); 0 when the byte there begins none.
+size_t Utf8Length(const std::string& text, size_t at) {
+    const auto byte = [&](size_t k) {
+        return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
     }
-    return true;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+    return length;
 }
 
-// The text of an error as the terminal is to show it: the error texts hold UTF-8 (file names
-// as given) or Windows-1252 (the tables' own texts); control characters, and bytes that are
-// not UTF-8, are shown escaped so that a name cannot break the line or drive the terminal.
+// The text of a message as the terminal is to show it: file names are bytes as given, shown
+// as they are where they are UTF-8; control characters, and bytes of no UTF-8 character, are
+// shown escaped (\n, \x1B, \xE9) so that a name can neither break the line, drive the
+// terminal nor be shown as another name.
 std::string Printable(const std::string& text) {
-    // Text that is not UTF-8 as it stands is Windows-1252.
-    const std::string utf8 = IsUtf8(text) ? text : Utf8FromCp1252(text);
     std::string shown;
     char escape[8];
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = Utf8Length(text, i);
         if (byte == '\n') {
             shown += "\\n";
         } else if (byte == '\r') {
             shown += "\\r";
         } else if (byte == '\t') {
             shown += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
+        } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
             std::snprintf(escape, sizeof escape, "\\x%02X", byte);
             shown += escape;
-        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) { // C1 control characters
-            std::snprintf(escape, sizeof escape, "\\u%04X", next);
+        } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // C1 control characters
+            std::snprintf(escape, sizeof escape, "\\u%04X",
+                          static_cast<unsigned char>(text[i + 1]));
             shown += escape;
-            ++i;
         } else {
-            shown += static_cast<char>(byte);
+            shown.append(text, i, length);
         }
+        i += length == 0 ? 1 : length;
     }
     return shown;
 }
@@ -227,15 +251,22 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     const size_t spare = descriptors.free - kStartUpDescriptors;
     fs::create_directories(folder, error);
     if (error) {
-        Say(err, "Cannot create folder \"" + folder + "\". " + error.message());
+        Say(err, "Cannot create folder \"" + folder + "\". " + SystemMessage(error.value()));
         return kExitRunFailed;
     }
     // fontconfig's start-up and the font list, which every save waits for, come first on this
     // thread alone: the start-up allocates and frees much, and takes about half as long in a
-    // process of one thread as on one of several. What fails here fails again in the saves,
-    // which report it.
+    // process of one thread as on one of several. The templates' face is resolved here too, so
+    // that the saves' threads call fontconfig no more, whose matching crashes where it runs out
+    // of memory while other threads take it. What fails here fails again in the saves, which
+    // report it, except a want of memory, which ends the run.
     try {
         fonts::InstalledFamilies();
+        const TTableReports templates;
+        for (const TRpFont* font : {&templates.ReportFiches.Font, &templates.ReportFichesBis.Font})
+            fonts::ResolvedFile(font->Name, font->Style);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
     }
     // The saves run at once on a few threads, each thread with its own templates and
@@ -270,6 +301,11 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
                 try {
                     Save(reports, *job.table, *job.type, job.file, save);
                     batch.EndSave(save, true);
+                } catch (const std::bad_alloc&) {
+                    // Out of memory ends the run, in one line: the saves to come would fail
+                    // as well.
+                    batch.EndSave(save, false);
+                    throw;
                 } catch (const std::exception& e) {
                     batch.EndSave(save, false);
                     job.error = e.what();
@@ -366,6 +402,10 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         Say(err, e.text);
         err << kTryHelp;
         return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        // Written as it stands: making a text could fail again.
+        err << "tracinor-export: Out of memory\n";
+        status = kExitRunFailed;
     } catch (const std::exception& e) {
         Say(err, e.what());
         status = kExitRunFailed;
@@ -375,7 +415,7 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (!out) {
         const auto* descriptor = dynamic_cast<const OutputDescriptor*>(out.rdbuf());
         const int error = descriptor && descriptor->Error() ? descriptor->Error() : EIO;
-        Say(err, std::string("Cannot write the standard output. ") + std::strerror(error));
+        Say(err, std::string("Cannot write the standard output. ") + SystemMessage(error));
         return kExitRunFailed;
     }
     return status;

@@ -21,7 +21,8 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
 // write (the program's standard output).
 class OutputDescriptor : public std::streambuf {
 public:
-    explicit OutputDescriptor(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+    // A standard descriptor closed when the program started fails every write with EBADF.
+    explicit OutputDescriptor(int fd);
     ~OutputDescriptor() override { sync(); }
     int Error() const { return error_; } // errno of the first failed write, 0 when none
 
@@ -32,6 +33,7 @@ protected:
 private:
     bool Drain();
     int fd_;
+    bool closed_;
     int error_ = 0;
     char buffer_[8192];
 };

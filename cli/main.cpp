@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include "cli/ExportCommand.h"
-#include "platform/TemporaryFiles.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv) {
-    // An interrupted save leaves no temporary file behind.
-    tracinor::RemoveTemporaryFilesOnSignals();
+    tracinor::PrepareProcess(); // standard descriptors, file-size limit, clean-up on signals
     std::vector<std::string> args(argv + 1, argv + argc);
     tracinor::OutputDescriptor standardOutput(STDOUT_FILENO);
     std::ostream out(&standardOutput);

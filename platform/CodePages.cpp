@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <iconv.h>
@@ -44,6 +45,7 @@ class Converter {
 public:
     explicit Converter(int codePage) : codePage_(codePage) {
         handle_ = ::iconv_open("UTF-32LE", IconvName(codePage).c_str());
+        if (handle_ == reinterpret_cast<iconv_t>(-1) && errno == ENOMEM) throw std::bad_alloc();
         if (handle_ == reinterpret_cast<iconv_t>(-1))
             throw CodePageError("Unknown code page " + std::to_string(codePage));
     }

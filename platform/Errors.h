@@ -34,4 +34,9 @@ public:
     using Error::Error;
 };
 
+// The system's text of an errno value ("No such file or directory"), in English whatever the
+// process's locale (the window's toolkit sets it from the user's): the texts of this layer are
+// English, and the reason reads in the language of the text it ends.
+std::string SystemMessage(int error);
+
 } // namespace tracinor

@@ -1,5 +1,7 @@
 #include "platform/FileHelpers.h"
 
+#include "platform/Errors.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -45,12 +47,12 @@ std::string Joined(const std::string& folder, const std::string& name) {
 } // namespace
 
 std::string WriteError(const std::string& path, int error) {
-    return "Cannot write file \"" + path + "\". " + std::strerror(error);
+    return "Cannot write file \"" + path + "\". " + SystemMessage(error);
 }
 
 std::string FolderError(const std::string& folder, int error) {
     return "Cannot create a temporary file in the folder \"" + folder + "\". " +
-           std::strerror(error);
+           SystemMessage(error);
 }
 
 std::string FolderOf(const std::string& path) {

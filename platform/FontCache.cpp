@@ -23,6 +23,9 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <cerrno>
+#include <new>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -78,18 +81,27 @@ MappedFile::~MappedFile() {
     if (data_) ::munmap(data_, size_);
 }
 
-bool MappedFile::Map(const std::string& path) {
+int MappedFile::Map(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
     struct stat st;
     void* data = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    int error = EINVAL;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISREG(st.st_mode) && st.st_size > 0) {
         data = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data == MAP_FAILED) error = errno;
+    }
     ::close(fd);
-    if (data == MAP_FAILED) return false;
+    if (data == MAP_FAILED) return error;
     data_ = data;
     size_ = static_cast<size_t>(st.st_size);
-    return true;
+    return 0;
+}
+
+void FontCache::CheckLibrary() const {
+    if (!ft_.lib && ft_.error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
 }
 
 FontCache& FontCache::Get() {
@@ -136,6 +148,7 @@ const CodeTable& FontCache::Codes(int codePage) {
 
 // The first face of the name's candidates (FontLookup.h) that FreeType opens.
 Face& FontCache::Resolve(const std::string& name, unsigned style) {
+    CheckLibrary();
     if (!ft_.lib) throw FontDataError(name, "cannot be read: FreeType did not start");
     Face* face = nullptr;
     ResolveFace(name, style, [&](const std::string& file, int index) {
@@ -156,10 +169,15 @@ Face* FontCache::Open(const std::string& file, int index) {
     auto face = std::make_unique<Face>();
     face->file = file;
     face->index = index;
-    if (!face->bytes.Map(file)) return nullptr;
-    if (FT_New_Memory_Face(ft_.lib, face->bytes.data(), static_cast<FT_Long>(face->bytes.size()),
-                           index, &face->ft) != 0) {
+    if (const int error = face->bytes.Map(file)) {
+        ThrowIfShortOf(error);
+        return nullptr;
+    }
+    if (const FT_Error error =
+            FT_New_Memory_Face(ft_.lib, face->bytes.data(),
+                               static_cast<FT_Long>(face->bytes.size()), index, &face->ft)) {
         face->ft = nullptr;
+        if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
         return nullptr;
     }
     FT_Face ft = face->ft;

@@ -52,8 +52,9 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
 
-    // False when the file cannot be read or is empty.
-    bool Map(const std::string& path);
+    // 0, or why the file cannot be read (an errno value; EINVAL for an empty file or one that
+    // is not a regular file).
+    int Map(const std::string& path);
 
     const uint8_t* data() const { return static_cast<const uint8_t*>(data_); }
     size_t size() const { return size_; }
@@ -114,8 +115,9 @@ struct Face {
 
 struct FreeTypeLibrary {
     FT_Library lib = nullptr;
+    FT_Error error = 0; // why FreeType did not start
     FreeTypeLibrary() {
-        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+        if ((error = FT_Init_FreeType(&lib)) != 0) lib = nullptr;
     }
     ~FreeTypeLibrary() {
         if (lib) FT_Done_FreeType(lib);
@@ -142,6 +144,8 @@ public:
 
     // FreeType's library; null when FreeType did not start.
     FT_Library Library() const { return ft_.lib; }
+    // Raises std::bad_alloc when FreeType did not start for want of memory.
+    void CheckLibrary() const;
 
 private:
     FontCache() = default;

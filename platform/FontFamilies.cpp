@@ -49,9 +49,13 @@ int LockedFileFamilyClass(FontCache& cache, const std::string& file, int index) 
     std::optional<int> cls = FileClassFromTables(file, index);
     if (!cls) {
         cls = 0;
+        cache.CheckLibrary();
         FT_Library lib = cache.Library();
         FT_Face ft = nullptr;
-        if (lib && !file.empty() && FT_New_Face(lib, file.c_str(), index, &ft) == 0) {
+        FT_Error opened = FT_Err_Cannot_Open_Resource;
+        if (lib && !file.empty()) opened = FT_New_Face(lib, file.c_str(), index, &ft);
+        if (opened == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+        if (opened == FT_Err_Ok) {
             auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
             if (FT_IS_FIXED_WIDTH(ft))
                 cls = 3;
@@ -86,9 +90,10 @@ std::vector<FontFamily> ListFamilies(FontCache& cache) {
         std::vector<FcPattern*> faces; // owned by the configuration's sets, in their order
     };
     std::map<std::string, Entry> byLower;
-    FcConfig* config = FcConfigGetCurrent();
+    RequireMemory();
+    FcConfig* config = CurrentConfig();
     for (FcSetName which : {FcSetSystem, FcSetApplication}) {
-        FcFontSet* set = config ? FcConfigGetFonts(config, which) : nullptr;
+        FcFontSet* set = FcConfigGetFonts(config, which);
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* p = set->fonts[i];
             bool mono = IsMonoSpacing(PatternInt(p, FC_SPACING, FC_PROPORTIONAL));
@@ -108,10 +113,10 @@ std::vector<FontFamily> ListFamilies(FontCache& cache) {
     // The query of every family before its family is added: regular, roman, substituted
     // (the families the configuration adds are dropped: the match is among the family's
     // own faces, which all carry its name); the defaults come once the family is there.
-    FcPatternHolder common(FcPatternCreate());
-    FcPatternAddInteger(common.p, FC_WEIGHT, FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(common.p, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(config, common.p, FcMatchPattern);
+    FcPatternHolder common(Allocated(FcPatternCreate()));
+    Allocated(FcPatternAddInteger(common.p, FC_WEIGHT, FC_WEIGHT_REGULAR));
+    Allocated(FcPatternAddInteger(common.p, FC_SLANT, FC_SLANT_ROMAN));
+    Allocated(FcConfigSubstitute(config, common.p, FcMatchPattern));
     FcPatternDel(common.p, FC_FAMILY);
 
     std::vector<FontFamily> families;
@@ -121,17 +126,21 @@ std::vector<FontFamily> ListFamilies(FontCache& cache) {
         if (e.mono) {
             f.familyClass = 3;
         } else {
-            FcPatternHolder query(FcPatternDuplicate(common.p));
-            FcPatternAddString(query.p, FC_FAMILY,
-                               reinterpret_cast<const FcChar8*>(e.utf8.c_str()));
+            FcPatternHolder query(Allocated(FcPatternDuplicate(common.p)));
+            Allocated(FcPatternAddString(query.p, FC_FAMILY,
+                                         reinterpret_cast<const FcChar8*>(e.utf8.c_str())));
             FcDefaultSubstitute(query.p);
-            FcFontSetHolder own(FcFontSetCreate());
+            FcFontSetHolder own(Allocated(FcFontSetCreate()));
             for (FcPattern* face : e.faces) {
                 FcPatternReference(face);
-                FcFontSetAdd(own.s, face);
+                if (!FcFontSetAdd(own.s, face)) {
+                    FcPatternDestroy(face); // the reference just taken
+                    throw std::bad_alloc();
+                }
             }
             FcResult result = FcResultNoMatch;
             FcPatternHolder match(FcFontSetMatch(config, &own.s, 1, query.p, &result));
+            if (result == FcResultOutOfMemory) throw std::bad_alloc();
             f.familyClass = match.p ? MatchFamilyClass(cache, match.p) : 0;
         }
         families.push_back(std::move(f));

@@ -15,6 +15,12 @@
 #include "platform/CodePages.h"
 #include "platform/FontStyle.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace tracinor {
 namespace fonts {
 namespace {
@@ -23,14 +29,29 @@ constexpr const char* kFontDataError = "GetFontData error";
 
 // The substituted query pattern of a face name and style, ready for matching.
 FcPattern* QueryPattern(const std::string& face, unsigned style) {
-    FcPattern* p = FcPatternCreate();
+    CurrentConfig(); // fontconfig started with room to spare
+    RequireMemory();
+    FcPatternHolder query(Allocated(FcPatternCreate()));
+    FcPattern* p = query.p;
     std::string utf8 = Utf8FromCp1252(face);
-    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
-    FcPatternAddInteger(p, FC_WEIGHT, (style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(p, FC_SLANT, (style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    Allocated(FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str())));
+    Allocated(
+        FcPatternAddInteger(p, FC_WEIGHT, (style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
+    Allocated(
+        FcPatternAddInteger(p, FC_SLANT, (style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN));
+    Allocated(FcConfigSubstitute(nullptr, p, FcMatchPattern));
     FcDefaultSubstitute(p);
+    query.p = nullptr;
     return p;
+}
+
+// A match's result: out of memory is raised, no match gives null.
+FcPattern* Matched(FcPattern* match, FcResult result) {
+    if (result == FcResultOutOfMemory) {
+        if (match) FcPatternDestroy(match);
+        throw std::bad_alloc();
+    }
+    return match;
 }
 
 const Substitution* SubstitutionOf(const std::string& name) {
@@ -44,9 +65,9 @@ const Substitution* SubstitutionOf(const std::string& name) {
 bool Installed(const std::string& family) {
     const std::string utf8 = Utf8FromCp1252(family);
     const auto* wanted = reinterpret_cast<const FcChar8*>(utf8.c_str());
-    FcConfig* config = FcConfigGetCurrent();
+    FcConfig* config = CurrentConfig();
     for (FcSetName which : {FcSetSystem, FcSetApplication}) {
-        FcFontSet* set = config ? FcConfigGetFonts(config, which) : nullptr;
+        FcFontSet* set = FcConfigGetFonts(config, which);
         for (int i = 0; set && i < set->nfont; ++i) {
             FcChar8* name = nullptr;
             for (int id = 0;
@@ -63,7 +84,7 @@ FcPattern* FamilyMatch(const std::string& family, unsigned style) {
     if (!Installed(family)) return nullptr; // no match can be of that family
     FcPatternHolder query(QueryPattern(family, style));
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, query.p, &result);
+    FcPattern* match = Matched(FcFontMatch(nullptr, query.p, &result), result);
     if (!match) return nullptr;
     const std::string utf8 = Utf8FromCp1252(family);
     FcChar8* name = nullptr;
@@ -88,6 +109,7 @@ void ResolveSubstituted(const Substitution& substitution, unsigned style, const 
     if (OpenFamily(substitution.family, style, open)) return;
     for (const Substitute& substitute : substitution.substitutes)
         if (OpenFamily(substitute.family, style, open)) return;
+    ThrowIfShortOfResources();
     const Substitute& first = substitution.substitutes[0];
     throw FontError(std::string("The font \"") + substitution.family +
                     "\" is not installed, nor a font of the same metrics: install " + first.family +
@@ -95,6 +117,71 @@ void ResolveSubstituted(const Substitution& substitution, unsigned style, const 
 }
 
 } // namespace
+
+void Allocated(FcBool done) {
+    if (!done) throw std::bad_alloc();
+}
+
+void ThrowIfShortOf(int error) {
+    if (error == ENOMEM) throw std::bad_alloc();
+    if (error == EMFILE || error == ENFILE)
+        throw FontError("Cannot read the fonts. " + SystemMessage(error));
+}
+
+namespace {
+
+// Address space that covers what fontconfig's substitution or matching allocates, and what its
+// start-up does (reading its configuration and mapping its caches, about 4 MiB here).
+constexpr size_t kAddressSpace = size_t{4} << 20;
+constexpr size_t kStartAddressSpace = size_t{16} << 20;
+
+} // namespace
+
+void RequireMemory(size_t bytes) {
+    void* probe =
+        ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) throw std::bad_alloc();
+    ::munmap(probe, bytes);
+}
+
+void RequireMemory() {
+    RequireMemory(kAddressSpace);
+}
+
+void ThrowIfShortOfResources() {
+    // fontconfig holds a configuration file open with the folders and files it includes, and
+    // maps its caches: two or three descriptors at once (four are tried here) and some address
+    // space (RequireMemory).
+    constexpr int kDescriptors = 4;
+    int taken[kDescriptors];
+    int count = 0;
+    int error = 0;
+    for (; count < kDescriptors; ++count) {
+        taken[count] = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (taken[count] < 0) {
+            error = errno;
+            break;
+        }
+    }
+    while (count > 0)
+        ::close(taken[--count]);
+    ThrowIfShortOf(error);
+    RequireMemory();
+}
+
+FcConfig* CurrentConfig() {
+    // fontconfig starts at its first use; a start that fails (its configuration or font list
+    // could not be read) leaves no configuration. Called with the fonts lock held.
+    static bool started = false;
+    if (!started) RequireMemory(kStartAddressSpace);
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config) {
+        ThrowIfShortOfResources();
+        throw std::bad_alloc();
+    }
+    started = true;
+    return config;
+}
 
 FontError FontDataError(const std::string& face, const std::string& what) {
     return FontError(std::string(kFontDataError) + ": \"" + face + "\" " + what);
@@ -125,17 +212,19 @@ void ResolveFace(const std::string& name, unsigned style, const FaceOpener& open
     FcPatternHolder query(QueryPattern(name, style));
     FcResult result = FcResultNoMatch;
     {
-        FcPatternHolder match(FcFontMatch(nullptr, query.p, &result));
+        FcPatternHolder match(Matched(FcFontMatch(nullptr, query.p, &result), result));
         if (match.p && open(PatternString(match.p, FC_FILE), PatternInt(match.p, FC_INDEX, 0)))
             return;
     }
     FcFontSetHolder sorted(FcFontSort(nullptr, query.p, FcFalse, nullptr, &result));
+    if (result == FcResultOutOfMemory) throw std::bad_alloc();
     if (sorted.s) {
         for (int i = 0; i < sorted.s->nfont; ++i) {
             FcPattern* p = sorted.s->fonts[i];
             if (open(PatternString(p, FC_FILE), PatternInt(p, FC_INDEX, 0))) return;
         }
     }
+    ThrowIfShortOfResources();
     throw FontDataError(name, "has no font file");
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <new>
 #include <string>
 
 namespace tracinor {
@@ -36,6 +37,35 @@ inline constexpr std::array<Substitution, 3> kSubstitutions = {{
 
 // "GetFontData error", naming the face asked for and what is wrong with it.
 FontError FontDataError(const std::string& face, const std::string& what);
+
+// What a library result tells of the process's resources. fontconfig and FreeType answer a
+// failed allocation with a null result, FcFalse or FT_Err_Out_Of_Memory: each is raised as
+// std::bad_alloc ("Out of memory"), never taken for a face that is not installed.
+template <typename T> T* Allocated(T* result) {
+    if (!result) throw std::bad_alloc();
+    return result;
+}
+void Allocated(FcBool done);
+
+// Raises the error of a file the fonts could not be opened for when it is the process's lack
+// of resources: ENOMEM as std::bad_alloc, EMFILE and ENFILE as FontError "Cannot read the
+// fonts. Too many open files"; any other error returns.
+void ThrowIfShortOf(int error);
+
+// Raises std::bad_alloc unless the process has room for what fontconfig allocates to start, to
+// substitute a query or to match it. fontconfig does not check every allocation it makes there
+// (a failed one crashes the process), so each of those calls is made only with room to spare.
+void RequireMemory();
+void RequireMemory(size_t bytes);
+
+// Raises as ThrowIfShortOf when the process lacks what fontconfig needs to read its
+// configuration and font list (a few descriptors, some address space), which fontconfig does
+// not report: called before a face is reported as not installed. Returns otherwise.
+void ThrowIfShortOfResources();
+
+// The process's current fontconfig configuration, fontconfig started at the first call; a start
+// that leaves none raises as ThrowIfShortOfResources, else std::bad_alloc.
+FcConfig* CurrentConfig();
 
 // ASCII letters in lower case, other bytes as they are: the comparison of family names.
 std::string AsciiLower(std::string s);

@@ -11,6 +11,7 @@
 #include FT_TYPE1_TABLES_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <tuple>
@@ -82,7 +83,10 @@ int FamilyClassFromOs2(short sFamilyClass) {
 
 std::optional<int> FileClassFromTables(const std::string& file, int index) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        ThrowIfShortOf(errno); // a class taken for want of a descriptor would be kept
+        return std::nullopt;
+    }
     auto readAt = [fd](uint64_t offset, uint8_t* into, size_t size) {
         return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
     };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <set>
 #include <stdexcept>
 
@@ -28,7 +29,7 @@ using file_helpers::WriteError;
 
 OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), save_(save) {
     auto fail = [&](int error) -> void {
-        throw FileError("Cannot create file \"" + path + "\". " + std::strerror(error));
+        throw FileError("Cannot create file \"" + path + "\". " + SystemMessage(error));
     };
     if (path.empty() || path.back() == '/') fail(EISDIR);
     if (const int error = FollowLinks(path, target_)) fail(error);
@@ -47,6 +48,7 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
     // system; its name does not grow with the target's.
     const std::string folder = FolderOf(target_);
     CreatedTemporaryFile temporary = CreateTemporaryFile(folder);
+    if (temporary.error == ENOMEM) throw std::bad_alloc();
     if (temporary.fd < 0) {
         // A file the process may write, in a folder it may not: the folder is the reason.
         if (replacing && (temporary.error == EACCES || temporary.error == EPERM))

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <new>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace tracinor {
 
@@ -33,6 +36,11 @@ struct JpegErrorManager {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
+
+// A fatal error of the library that is a want of memory is raised as such.
+void ThrowIfOutOfMemory(const JpegErrorManager& manager) {
+    if (manager.pub.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
+}
 
 void OnJpegError(j_common_ptr info) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
@@ -102,16 +110,46 @@ Bitmap DecodeChecked(const std::vector<uint8_t>& data, bool headerOnly) {
     Bitmap result;
     JpegErrorManager manager;
     std::vector<uint8_t> scratch;
-    if (!DecodeInto(data, result, manager, headerOnly, scratch))
+    if (!DecodeInto(data, result, manager, headerOnly, scratch)) {
+        ThrowIfOutOfMemory(manager);
         throw PictureError(std::string("Not a readable JPEG picture: ") + manager.message);
+    }
     return result;
 }
 
+// The JPEG destination: the encoded bytes in one block of malloc's, grown by doubling and owned
+// by the buffer whatever happens (libjpeg's own memory destination frees the block it replaces
+// without telling its caller, who would free it again after a later failure).
 struct EncodeBuffer {
+    jpeg_destination_mgr pub{}; // first: libjpeg's pointer to it is the buffer's
     unsigned char* bytes = nullptr;
-    unsigned long size = 0;
+    size_t capacity = 0;
+    size_t size = 0;
     ~EncodeBuffer() { std::free(bytes); }
 };
+
+// More room once the block is full (libjpeg asks then, and at the start); a block that cannot
+// grow is a fatal error of the library, and the buffer keeps the one it had.
+boolean GrowDestination(j_compress_ptr info) {
+    auto* buffer = reinterpret_cast<EncodeBuffer*>(info->dest);
+    const size_t grown = buffer->capacity > 0 ? buffer->capacity * 2 : 4096;
+    auto* bytes = static_cast<unsigned char*>(std::realloc(buffer->bytes, grown));
+    if (!bytes) ERREXIT1(info, JERR_OUT_OF_MEMORY, 10);
+    buffer->pub.next_output_byte = bytes + buffer->capacity;
+    buffer->pub.free_in_buffer = grown - buffer->capacity;
+    buffer->bytes = bytes;
+    buffer->capacity = grown;
+    return TRUE;
+}
+
+void StartDestination(j_compress_ptr info) {
+    GrowDestination(info);
+}
+
+void EndDestination(j_compress_ptr info) {
+    auto* buffer = reinterpret_cast<EncodeBuffer*>(info->dest);
+    buffer->size = buffer->capacity - buffer->pub.free_in_buffer;
+}
 
 bool EncodeInto(const Bitmap& bitmap, int quality, EncodeBuffer& buffer,
                 JpegErrorManager& manager) {
@@ -125,7 +163,10 @@ bool EncodeInto(const Bitmap& bitmap, int quality, EncodeBuffer& buffer,
         return false;
     }
     jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer.bytes, &buffer.size);
+    buffer.pub.init_destination = StartDestination;
+    buffer.pub.empty_output_buffer = GrowDestination;
+    buffer.pub.term_destination = EndDestination;
+    info.dest = &buffer.pub;
     info.image_width = static_cast<JDIMENSION>(bitmap.width);
     info.image_height = static_cast<JDIMENSION>(bitmap.height);
     info.input_components = 3;
@@ -159,8 +200,10 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
         throw PictureError("Cannot encode an empty or malformed bitmap as JPEG");
     EncodeBuffer buffer;
     JpegErrorManager manager;
-    if (!EncodeInto(bitmap, quality, buffer, manager))
+    if (!EncodeInto(bitmap, quality, buffer, manager)) {
+        ThrowIfOutOfMemory(manager);
         throw PictureError(std::string("Cannot encode the JPEG picture: ") + manager.message);
+    }
     return std::vector<uint8_t>(buffer.bytes, buffer.bytes + buffer.size);
 }
 

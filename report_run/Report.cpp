@@ -1,6 +1,7 @@
 #include "report_run/Report.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
@@ -232,12 +233,14 @@ private:
     }
 
     // The sides of a frame, after the lines of its control. An error here does not stop the
-    // run, except an error of the output file: the save cannot succeed once a write failed, and
-    // the user is to read that error, not a later one.
+    // run, except an error of the output file or a want of memory: the save cannot succeed once
+    // a write failed, and the user is to read that error, not a later one.
     void EmitFrame(const TRpFrame& frame, const TRect& rect) {
         try {
             output_.Frame(frame, rect, FrameLineWidths(frame.Width));
         } catch (const FileError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
             throw;
         } catch (...) {
         }

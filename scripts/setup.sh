@@ -30,6 +30,7 @@ run_packages=(
   qt6-translations-l10n                        # French texts of Qt's own dialogs
   cups-client                                  # printing on the system's printer
   libacl1-dev                                  # a replaced file keeps its ACL (libacl)
+  libcups2-dev                                 # the window asks CUPS whether a queue takes jobs
 )
 
 # The tests and benchmarks.
@@ -80,9 +81,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# French regional settings for the tests that read them from the environment.
-if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
-  as_root sed -i 's/^# *\(fr_FR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen || echo 'fr_FR.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-  as_root locale-gen >/dev/null
+# French regional settings for the tests that read them from the environment, and Pashto ones,
+# whose decimal separator (U+066B) and date letters Windows-1252 lacks, for the saves' fallback.
+if [ "$purpose" = test ]; then
+  generate=no
+  for name in fr_FR ps_AF; do
+    locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8\$" && continue
+    as_root sed -i "s/^# *\($name.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$name.UTF-8 UTF-8" /etc/locale.gen || echo "$name.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    generate=yes
+  done
+  if [ "$generate" = yes ]; then as_root locale-gen >/dev/null; fi
 fi

@@ -45,7 +45,7 @@ bool IsBlank(const std::string& text) {
 std::string ReadWhole(int fd) {
     struct stat info;
     if (::fstat(fd, &info) != 0)
-        throw Error(std::string("Cannot read the workbook. ") + std::strerror(errno));
+        throw Error(std::string("Cannot read the workbook. ") + SystemMessage(errno));
     std::string bytes(static_cast<size_t>(info.st_size), '\0');
     size_t done = 0;
     while (done < bytes.size()) {
@@ -54,7 +54,7 @@ std::string ReadWhole(int fd) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
             throw Error(std::string("Cannot read the workbook. ") +
-                        std::strerror(n < 0 ? errno : EIO));
+                        SystemMessage(n < 0 ? errno : EIO));
         done += static_cast<size_t>(n);
     }
     return bytes;
@@ -89,7 +89,7 @@ class MemoryFile {
 public:
     MemoryFile() : fd_(::memfd_create("tracinor-xlsx", MFD_CLOEXEC)) {
         if (fd_ < 0)
-            throw Error(std::string("Cannot make the workbook in memory. ") + std::strerror(errno));
+            throw Error(std::string("Cannot make the workbook in memory. ") + SystemMessage(errno));
     }
     ~MemoryFile() { ::close(fd_); }
     MemoryFile(const MemoryFile&) = delete;
@@ -192,7 +192,7 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
     const std::string path = file.Path();
     lxw_workbook_options options{};
     lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
-    if (!workbook) throw Error("Cannot start the workbook. " + std::string(std::strerror(errno)));
+    if (!workbook) throw Error("Cannot start the workbook. " + std::string(SystemMessage(errno)));
     lxw_error failure = LXW_NO_ERROR;
     const char* failed = "";
     auto note = [&](lxw_error error, const char* what) {

@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include "ScriptedDialogs.h"
 #include "app/PrintCanvas.h"
+#include "app/TableCommands.h"
 #include "catalog/TableReports.h"
 #include "platform/CodePages.h"
 #include "tests/support/Programs.h"
@@ -436,6 +440,77 @@ TEST(PrintQueue, NoPrinterInstalledPrintsNothing) {
             TTableReports reports;
             reports.Print(2, *device);
             _exit(reports.ReportFiches.PageNumber() == 0 ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// What Imprimer says after Oui, through the commands on the system's printer `printer` (the
+// default one when empty).
+QStringList PrintMessages(const QString& printer) {
+    ScriptedDialogs dialogs;
+    dialogs.Answers = {mrYes};
+    TTableReports reports;
+    TTableCommands commands(
+        dialogs, &reports, CreateTypeFilter,
+        [&](const QString& title) -> std::unique_ptr<TRpPrintDevice> {
+            if (printer.isEmpty()) return DefaultPrintDevice(title);
+            return std::make_unique<TQtPrintDevice>(QPrinterInfo::printerInfo(printer), title);
+        },
+        [](const QString&) {});
+    commands.Print(TableOfPage(2));
+    QStringList texts;
+    for (const ScriptedDialogs::Shown& shown : dialogs.Messages)
+        texts << shown.Text;
+    for (const QString& error : dialogs.Errors)
+        texts << error;
+    return texts;
+}
+
+// A queue that refuses jobs (cupsreject) is said to, and takes none; accepting again, it is a
+// printer as any. The queue is the test's own, next to the default one.
+TEST(PrintQueue, AQueueThatRefusesJobsIsSaidToRefuseThem) {
+    const std::string queue = "TracinorRefusing" + std::to_string(getpid());
+    const test_support::ProgramResult added = RunProgram(
+        "lpadmin -p " + queue + " -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E && " +
+            "cupsreject " + queue,
+        test_support::Errors::Joined);
+    ASSERT_EQ(added.status, 0) << added.output << "(a CUPS scheduler: scripts/print-queue.sh)";
+    const QString name = QString::fromStdString(queue);
+    EXPECT_EQ(PrintMessages(name),
+              QStringList({PrintQuestion(),
+                           QString::fromUtf8("L'imprimante \u00AB ") + name +
+                               QString::fromUtf8(" \u00BB refuse les travaux d'impression.")}));
+    EXPECT_EQ(RunProgram("lpstat -o " + queue).output, "");
+
+    ASSERT_EQ(RunProgram("cupsaccept " + queue).status, 0);
+    TQtPrintDevice accepting(QPrinterInfo::printerInfo(name), QStringLiteral("t"));
+    EXPECT_EQ(accepting.Refusal(), TPrintRefusal::None);
+    EXPECT_TRUE(accepting.Available());
+    RunProgram("lpadmin -x " + queue);
+}
+
+// A print service that does not answer (CUPS_SERVER names a socket no one listens on) is said
+// not to, rather than that no printer is installed.
+TEST(PrintService, AServiceThatDoesNotAnswerIsSaidToBeUnreachable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const test_support::TempFolder folder;
+    const std::string socketPath = (folder / "closed.sock").string();
+    {
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(listener); // the socket file stays; connecting to it is refused
+    }
+    EXPECT_EXIT(
+        {
+            setenv("CUPS_SERVER", socketPath.c_str(), 1);
+            const QStringList shown = PrintMessages(QString());
+            _exit(shown == QStringList({PrintQuestion(),
+                                        QStringLiteral("Le service d'impression est injoignable.")})
+                      ? 0
+                      : 1);
         },
         testing::ExitedWithCode(0), "");
 }

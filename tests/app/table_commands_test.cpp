@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,6 +132,21 @@ TEST_F(TableCommandsTest, WithoutTheTemplatesTheErrorIsShown) {
     EXPECT_EQ(dialogs.Messages[0].Text, PrintQuestion());
     EXPECT_TRUE(filterFiles.empty());
     EXPECT_TRUE(deviceTitles.empty());
+    EXPECT_TRUE(folder.Files().empty());
+}
+
+// A save that runs out of memory says so in the error dialog, as the command line does.
+TEST_F(TableCommandsTest, OutOfMemoryIsShownAsSuch) {
+    TSaveDialog dialog(QStringLiteral("SaveDialogFICHIERSBIS"), DictionaryFileTypes());
+    dialogs.SaveAnswers = {TSaveAnswer{InFolder("dictionnaire"), 1}};
+    TTableCommands(
+        dialogs, &reports,
+        [](const SaveFileType&, const std::string&) -> std::unique_ptr<TRpExportFilter> {
+            throw std::bad_alloc();
+        },
+        nullptr, nullptr)
+        .Save(TableOfPage(4), dialog);
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{QStringLiteral("Out of memory")});
     EXPECT_TRUE(folder.Files().empty());
 }
 

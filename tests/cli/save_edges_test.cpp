@@ -85,7 +85,8 @@ TEST_F(SaveEdges, AllCreatesItsFolderWithItsParents) {
     EXPECT_TRUE(fs::exists(target / "TRACINOR_Les intervalles.xml"));
 }
 
-// Messages show a name as it is written: UTF-8 once, control characters escaped.
+// Messages show a name as it is written: UTF-8 once, control characters and bytes that are
+// not UTF-8 (a Latin-1 name, a cut or overlong sequence) escaped, never as another name.
 TEST_F(SaveEdges, MessagesShowNamesAsTheyAre) {
     struct Case {
         std::string name;
@@ -93,13 +94,21 @@ TEST_F(SaveEdges, MessagesShowNamesAsTheyAre) {
     };
     for (const Case& c :
          {Case{"\xC3\xA9t\xC3\xA9.csv", "\xC3\xA9t\xC3\xA9.csv"}, Case{"a\nb.csv", "a\\nb.csv"},
-          Case{"red\x1B[31m.csv", "red\\x1B[31m.csv"}, Case{"c1\xC2\x9B.csv", "c1\\u009B.csv"}}) {
+          Case{"red\x1B[31m.csv", "red\\x1B[31m.csv"}, Case{"c1\xC2\x9B.csv", "c1\\u009B.csv"},
+          Case{"r\xE9sum\xE9.csv", "r\\xE9sum\\xE9.csv"}, Case{"cut\xC3.csv", "cut\\xC3.csv"},
+          Case{"long\xC0\xAF.csv", "long\\xC0\\xAF.csv"}}) {
         SCOPED_TRACE(c.shown);
         const std::string missing = PathOf("missing") + "/";
         ProgramResult r = Export("1 csv " + Quoted(missing + c.name));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.errors, "tracinor-export: Cannot create file \"" + missing + c.shown +
                                 "\". No such file or directory\n");
+        // The name of a file saved is shown alike.
+        r = Export("1 csv " + Quoted(PathOf(c.name)));
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.output, PathOf(c.shown) + "\n");
+        EXPECT_TRUE(fs::exists(PathOf(c.name)));
+        fs::remove(PathOf(c.name));
     }
     // Every line of a failed --all alike: the default names hold an "é".
     fs::create_directories(folder_ / "all");

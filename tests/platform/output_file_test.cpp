@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -113,14 +114,23 @@ TEST_F(OutputFileTest, UncreatableFileRaisesTheCreationError) {
         {folder_.Path().string(), "Is a directory"},
         {folder_.Path().string() + "/", "Is a directory"},
     };
-    for (const Case& c : cases) {
-        try {
-            OutputFile out(c.path);
-            ADD_FAILURE() << "created " << c.path;
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.what(), "Cannot create file \"" + c.path + "\". " + c.reason);
+    // The reason in English, as the text it ends, whatever the process's locale (the window's
+    // toolkit sets it from the user's).
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    for (const char* process : {"C", "fr_FR.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, process), nullptr)
+            << "generate the locale: localedef -i fr_FR -f UTF-8 fr_FR.UTF-8";
+        for (const Case& c : cases) {
+            try {
+                OutputFile out(c.path);
+                ADD_FAILURE() << "created " << c.path;
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.what(), "Cannot create file \"" + c.path + "\". " + c.reason)
+                    << process;
+            }
         }
     }
+    std::setlocale(LC_ALL, locale.c_str());
     EXPECT_EQ(folder_.Files(), std::vector<std::string>{"plain"});
 }
 

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -97,6 +98,21 @@ TEST(RegionalSettings, ReadsANamedLocale) {
         EXPECT_EQ(settings.shortDateFormat, "%m/%d/%Y") << name;
         EXPECT_EQ(settings.longTimeFormat, "%H:%M:%S") << name;
     }
+}
+
+// What Windows-1252 cannot hold takes the nearest form it can: the Pashto locale's decimal
+// separator (U+066B) a full stop, its date (letters around the year, month name and day) the
+// day, month and year as digits, in the locale's order, with full stops.
+TEST(RegionalSettings, ALocaleWindows1252CannotWriteGivesAFullStopAndDigits) {
+    locale_t pashto = newlocale(LC_ALL_MASK, "ps_AF.UTF-8", locale_t(0));
+    ASSERT_NE(pashto, locale_t(0))
+        << "generate the locale: localedef -i ps_AF -f UTF-8 ps_AF.UTF-8 (scripts/setup.sh test)";
+    EXPECT_STREQ(nl_langinfo_l(RADIXCHAR, pashto), "\xD9\xAB");
+    freelocale(pashto);
+    const RegionalSettings settings = RegionalSettings::FromLocaleName("ps_AF.UTF-8");
+    EXPECT_EQ(settings.decimalSeparator, ".");
+    EXPECT_EQ(settings.FormatShortDate(Moment(2026, 12, 20)), "2026.12.20");
+    EXPECT_EQ(settings.FormatLongTime(Moment(2026, 12, 20, 9, 5, 7)), "09:05:07");
 }
 
 // Sets locale variables for one test and puts the environment back afterwards.
