@@ -77,11 +77,16 @@ std::string FooterOf(const std::vector<std::string>& utf8Lines) {
     return footer;
 }
 
-// Raises the library's reason for a failed call.
-void Check(lxw_error error, const char* what) {
-    if (error != LXW_NO_ERROR)
-        throw Error(std::string("Cannot write the workbook's ") + what + ". " +
-                    lxw_strerror(error));
+// Raises the library's reason for a failed call; for a file operation of its packer that the
+// system refused, the system's reason ("File too large", "No space left on device").
+void Check(lxw_error error, const char* what, int systemError = 0) {
+    if (error == LXW_NO_ERROR) return;
+    const bool fileOperation = error == LXW_ERROR_ZIP_FILE_OPERATION ||
+                               error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE ||
+                               error == LXW_ERROR_CREATING_TMPFILE;
+    throw Error(std::string("Cannot write the workbook's ") + what + ". " +
+                (fileOperation && systemError != 0 ? SystemMessage(systemError)
+                                                   : std::string(lxw_strerror(error))));
 }
 
 // The library writes its package into a file of memory, which it opens by name.
@@ -247,9 +252,11 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
     properties.created = created;
     note(workbook_set_properties(workbook, &properties), "properties");
     // Closing writes the package and frees the workbook, whatever went wrong before.
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int closeError = errno;
     Check(failure, failed);
-    Check(closed, "package");
+    Check(closed, "package", closeError);
     std::string bytes = file.Bytes();
     std::string fault;
     ReadXlsxPackage(bytes, fault);

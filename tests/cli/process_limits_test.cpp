@@ -67,12 +67,13 @@ TEST(ProcessLimits, AFileSizeLimitFailsTheSavesPastItWithFileTooLarge) {
         EXPECT_EQ(r.status, 1) << r.output;
         int tooLarge = 0;
         for (const std::string& line : Lines(r.output)) {
+            if (line.rfind("[ERROR]", 0) == 0) continue; // the workbook library's own report
             if (line.rfind("tracinor-export: ", 0) != 0) {
                 EXPECT_TRUE(fs::file_size(line) <= 1024) << line; // a save under the limit
                 continue;
             }
             ++tooLarge;
-            EXPECT_TRUE(EndsWith(line, "\". File too large")) << line;
+            EXPECT_TRUE(EndsWith(line, ". File too large")) << line;
         }
         EXPECT_GT(tooLarge, 0);
         EXPECT_EQ(LeftOver(folder), std::vector<std::string>{});
