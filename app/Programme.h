@@ -139,6 +139,7 @@ signals:
     void FirstPainted();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -154,6 +155,9 @@ private:
     void BuildIndexPage(QWidget* page);
     void BuildTablePage(QWidget* page, int table);
     void BuildAboutPage(QWidget* page);
+    // Shows the strips, the banner, the diagram and the watermark drawn for a screen of `ratio`
+    // device pixels a pixel (ProgrammePages.cpp): as built at 1, else at the ratio.
+    void ShowPicturesAt(qreal ratio);
 
     // The keyboard (ProgrammeKeys.cpp).
     void AddShortcuts();
@@ -168,6 +172,7 @@ private:
     std::unique_ptr<TUserDialogs> dialogs_;
     QPixmap leftStrip_;
     QPixmap rightStrip_;
+    qreal picturesRatio_ = 1; // the device pixel ratio the pictures are drawn for
     THelpWindow* help_ = nullptr;
     bool painted_ = false;
     bool terminating_ = false;
