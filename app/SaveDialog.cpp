@@ -3,10 +3,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 
@@ -18,6 +25,19 @@ namespace tracinor {
 
 TSaveDialog::TSaveDialog(QString name, const std::vector<SaveFileType>& types)
     : Name(std::move(name)), types_(&types) {}
+
+TSaveDialog::~TSaveDialog() {
+    delete fileDialog_.data();
+}
+
+TFileSaveDialog& TSaveDialog::FileDialog(QWidget* owner) {
+    if (fileDialog_ && fileDialog_->Owner() != owner) delete fileDialog_.data();
+    if (!fileDialog_)
+        fileDialog_ = new TFileSaveDialog(owner, *this);
+    else
+        fileDialog_->Reset(*this);
+    return *fileDialog_;
+}
 
 QStringList TSaveDialog::Descriptions() const {
     QStringList list;
@@ -59,8 +79,6 @@ TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setWindowTitle(settings.Title);
-    setSizeGripEnabled(false);
-    setDirectory(TSaveDialog::InitialDir());
 
     // The patterns go in brackets after the descriptions so the dialog filters by them; the
     // list then shows the descriptions exactly as stored.
@@ -69,22 +87,29 @@ TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
     for (int i = 0; i < descriptions.size(); ++i)
         filters << descriptions[i] + QStringLiteral(" (") + patterns_[i] + QLatin1Char(')');
     setNameFilters(filters);
-    const int selected = std::clamp(settings.FilterIndex, 1, static_cast<int>(filters.size()));
-    selectNameFilter(filters[selected - 1]);
     QComboBox* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     if (types) {
         for (int i = 0; i < descriptions.size() && i < types->count(); ++i)
             types->setItemText(i, descriptions[i]);
-        types->setCurrentIndex(selected - 1);
         connect(types, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (index >= 0 && index < patterns_.size()) setDefaultSuffix(patterns_[index].mid(2));
         });
     }
-    setDefaultSuffix(patterns_[selected - 1].mid(2));
-    selectFile(settings.FileName);
+    Reset(settings);
 
     // No places bar.
     if (QWidget* places = findChild<QWidget*>(QStringLiteral("sidebar"))) places->hide();
+}
+
+void TFileSaveDialog::Reset(const TSaveDialog& settings) {
+    setDirectory(TSaveDialog::InitialDir());
+    const QStringList filters = nameFilters();
+    const int selected = std::clamp(settings.FilterIndex, 1, static_cast<int>(filters.size()));
+    selectNameFilter(filters[selected - 1]);
+    if (QComboBox* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        types->setCurrentIndex(selected - 1);
+    setDefaultSuffix(patterns_[selected - 1].mid(2));
+    selectFile(settings.FileName);
 }
 
 int TFileSaveDialog::SelectedFilterIndex() const {
@@ -119,9 +144,48 @@ void TFileSaveDialog::accept() {
     QFileDialog::accept();
 }
 
+void TFileSaveDialog::FitColumns() {
+    auto* list = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics = list->fontMetrics();
+    // The widest texts the sizes, types and dates of the list may show: the model's formats of
+    // sizes up to 1023 of each unit, of the types of folders and of the offered files, and of the
+    // last minutes of each month's 28th day.
+    const QLocale locale = QLocale::system();
+    QStringList samples[4];
+    for (qint64 size = 1023; size < (qint64{1} << 50); size = size * 1024 + 1023)
+        samples[1] << locale.formattedDataSize(size);
+    if (const QAbstractFileIconProvider* icons = iconProvider())
+        samples[2] << icons->type(QFileInfo(QDir::homePath()));
+    const QMimeDatabase types;
+    for (const QString& pattern : patterns_)
+        samples[2] << types.mimeTypeForFile(pattern, QMimeDatabase::MatchExtension).comment();
+    for (int month = 1; month <= 12; ++month)
+        samples[3] << locale.toString(QDateTime(QDate(2000, month, 28), QTime(23, 58, 58)),
+                                      QLocale::ShortFormat);
+    const int cellMargins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        int needed = header->sectionSizeHint(column);
+        if (column < 4)
+            for (const QString& text : samples[column])
+                needed = std::max(needed, metrics.horizontalAdvance(text) + cellMargins);
+        const int size = header->sectionSize(column);
+        if (size < needed) header->resizeSection(column, needed);
+    }
+    // The columns side by side within the list, with room for its scroll bar.
+    const int scrollBar =
+        list->verticalScrollBar()->isVisible()
+            ? 0
+            : list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int lacking = header->length() + scrollBar - list->viewport()->width();
+    if (lacking > 0) resize(width() + lacking, height());
+}
+
 void TFileSaveDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
-    setFixedSize(size());
+    FitColumns();
     if (!owner_) return;
     // The frame's top-left goes to the place (under a window manager the frame, title bar
     // included, is placed; without one the dialog itself).
@@ -131,7 +195,7 @@ void TFileSaveDialog::showEvent(QShowEvent* event) {
 }
 
 std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog) {
-    TFileSaveDialog box(owner, dialog);
+    TFileSaveDialog& box = dialog.FileDialog(owner);
     const int result = box.exec();
     GiveFocusBack(owner);
     if (result != QDialog::Accepted) return std::nullopt;

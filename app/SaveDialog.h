@@ -2,6 +2,7 @@
 // The two save dialogs of the main window: their settings, the file types they offer, and the
 // file dialog that shows them.
 #include <QFileDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -18,12 +19,17 @@ struct TSaveAnswer {
     int FilterIndex = 1;
 };
 
+class TFileSaveDialog;
+
 // One save dialog object (`SaveDialogFICHIERS` or `SaveDialogFICHIERSBIS`); it lives as long as
 // the main window and remembers the type of its last confirmed save.
 class TSaveDialog {
 public:
     // `types`: the file types the dialog offers, in list order (one of the catalogue's lists).
     TSaveDialog(QString name, const std::vector<SaveFileType>& types);
+    ~TSaveDialog();
+    TSaveDialog(const TSaveDialog&) = delete;
+    TSaveDialog& operator=(const TSaveDialog&) = delete;
 
     QString Name;
     QString Title = QStringLiteral(" Enregistrer les valeurs");
@@ -40,22 +46,34 @@ public:
     // "~/Tracinor", or the user's home folder when it does not exist.
     static QString InitialDir();
 
+    // The file dialog that shows this object for `owner`, ready to be shown: made at the first
+    // showing and kept for the next ones (with its size and column widths), each showing starting
+    // from the settings above and the initial folder. A file dialog made anew for every save
+    // would keep its icons in memory every time.
+    TFileSaveDialog& FileDialog(QWidget* owner);
+
 private:
     const std::vector<SaveFileType>* types_;
+    QPointer<TFileSaveDialog> fileDialog_; // deleted with this object or with its owner
 };
 
 // The name with the extension of the selected type appended when it has no dot, as the file
 // dialog appends it.
 QString WithExtension(const QString& fileName, const QString& pattern);
 
-// The file dialog of a save dialog object: not resizable, no places bar, its type list
-// showing the descriptions as stored, the selected type's extension added to a bare name,
-// confirmation before replacing a file, and moved to owner + (146, 150) when shown.
+// The file dialog of a save dialog object: resizable, no places bar, its type list showing the
+// descriptions as stored, the selected type's extension added to a bare name, confirmation
+// before replacing a file, and moved to owner + (146, 150) when shown, at least as wide as its
+// file list's columns need.
 class TFileSaveDialog : public QFileDialog {
     Q_OBJECT
 
 public:
     TFileSaveDialog(QWidget* owner, const TSaveDialog& settings);
+
+    // Starts from the settings again: the initial folder, the file name and the type.
+    void Reset(const TSaveDialog& settings);
+    QWidget* Owner() const { return owner_; }
 
     // The type selected in the list, counted from 1.
     int SelectedFilterIndex() const;
@@ -68,6 +86,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Widens the file list's columns that are narrower than their headers or than the sizes,
+    // types and dates the list may show, and the dialog by what they then lack.
+    void FitColumns();
+
     QWidget* owner_;
     QStringList patterns_;
 };
