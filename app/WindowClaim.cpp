@@ -35,12 +35,24 @@ QByteArray RuntimeFolder() {
     return PrivateFolder(own) ? own : QByteArray();
 }
 
+// The X display the program was told to open: the value of its -display option (which Qt takes
+// out of the arguments it leaves to the program), else $DISPLAY.
+QByteArray XDisplay() {
+    QFile file(QStringLiteral("/proc/self/cmdline"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> arguments = file.readAll().split('\0');
+        for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
+            if (arguments[i] == "-display" || arguments[i] == "--display") return arguments[i + 1];
+    }
+    return qgetenv("DISPLAY");
+}
+
 // The display as the claim names it: "x11-" and the X display without its screen number,
 // "wayland-" and the Wayland display; empty on the other platforms.
 QByteArray DisplayName() {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb")) {
-        QByteArray display = qgetenv("DISPLAY");
+        QByteArray display = XDisplay();
         const qsizetype colon = display.lastIndexOf(':');
         const qsizetype dot = display.lastIndexOf('.');
         if (colon >= 0 && dot > colon) display.truncate(dot);

@@ -11,7 +11,8 @@ class QSocketNotifier;
 
 namespace tracinor {
 
-// The socket of the user's window on the application's display: in $XDG_RUNTIME_DIR when it is a
+// The socket of the user's window on the application's display (the X display of the -display
+// option or of $DISPLAY, the Wayland display of $WAYLAND_DISPLAY): in $XDG_RUNTIME_DIR when it is a
 // folder of the user's that only the user may enter, else in /tmp/tracinor-UID made so,
 // "tracinor-x11-DISPLAY" or "tracinor-wayland-DISPLAY" with the display's name percent-encoded
 // (the screen number of an X display left out). Empty on a platform without a display the user

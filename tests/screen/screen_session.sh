@@ -42,7 +42,7 @@
 #   stale             "left" when the socket of the first run is left after it is killed (SIGKILL)
 #   restarted         "X Y WIDTH HEIGHT" of the window that a start opens then
 #   other-display     "X Y WIDTH HEIGHT" of the window that a start on a second display (without
-#                     a window manager) opens while the first display keeps its own
+#                     a window manager, named by -display) opens while the first keeps its own
 #   first-display     the number of visible windows named "TRACINOR 1.0" on the first display then
 # The scaled session runs PROGRAM with QT_SCALE_FACTOR=2 on a 1280 x 1024 screen and leaves
 # geometry, start.png and dragged (after a drag of the left strip down and to the right).
@@ -319,7 +319,9 @@ if [[ $kind == openbox ]]; then
   out=$out/other start_virtual_display "$screen"
   other_xvfb=$xvfb
   xvfb=$first_xvfb
-  (cd / && exec "$program") 2>"$out/other-program.log" &
+  # Told by its -display option, $DISPLAY naming the first display.
+  (cd / && exec env DISPLAY="$first_display" "$program" -display "$DISPLAY") \
+    2>"$out/other-program.log" &
   other_program=$!
   other=
   other_shown() { other=$(window_named 'TRACINOR 1.0') && [[ -n $other ]]; }
