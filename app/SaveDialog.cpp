@@ -1,14 +1,15 @@
 #include "app/SaveDialog.h"
 
+#include <QAbstractFileIconProvider>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -25,19 +26,6 @@ namespace tracinor {
 
 TSaveDialog::TSaveDialog(QString name, const std::vector<SaveFileType>& types)
     : Name(std::move(name)), types_(&types) {}
-
-TSaveDialog::~TSaveDialog() {
-    delete fileDialog_.data();
-}
-
-TFileSaveDialog& TSaveDialog::FileDialog(QWidget* owner) {
-    if (fileDialog_ && fileDialog_->Owner() != owner) delete fileDialog_.data();
-    if (!fileDialog_)
-        fileDialog_ = new TFileSaveDialog(owner, *this);
-    else
-        fileDialog_->Reset(*this);
-    return *fileDialog_;
-}
 
 QStringList TSaveDialog::Descriptions() const {
     QStringList list;
@@ -79,6 +67,7 @@ TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setWindowTitle(settings.Title);
+    setDirectory(TSaveDialog::InitialDir());
 
     // The patterns go in brackets after the descriptions so the dialog filters by them; the
     // list then shows the descriptions exactly as stored.
@@ -87,29 +76,22 @@ TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
     for (int i = 0; i < descriptions.size(); ++i)
         filters << descriptions[i] + QStringLiteral(" (") + patterns_[i] + QLatin1Char(')');
     setNameFilters(filters);
+    const int selected = std::clamp(settings.FilterIndex, 1, static_cast<int>(filters.size()));
+    selectNameFilter(filters[selected - 1]);
     QComboBox* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     if (types) {
         for (int i = 0; i < descriptions.size() && i < types->count(); ++i)
             types->setItemText(i, descriptions[i]);
+        types->setCurrentIndex(selected - 1);
         connect(types, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (index >= 0 && index < patterns_.size()) setDefaultSuffix(patterns_[index].mid(2));
         });
     }
-    Reset(settings);
+    setDefaultSuffix(patterns_[selected - 1].mid(2));
+    selectFile(settings.FileName);
 
     // No places bar.
     if (QWidget* places = findChild<QWidget*>(QStringLiteral("sidebar"))) places->hide();
-}
-
-void TFileSaveDialog::Reset(const TSaveDialog& settings) {
-    setDirectory(TSaveDialog::InitialDir());
-    const QStringList filters = nameFilters();
-    const int selected = std::clamp(settings.FilterIndex, 1, static_cast<int>(filters.size()));
-    selectNameFilter(filters[selected - 1]);
-    if (QComboBox* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
-        types->setCurrentIndex(selected - 1);
-    setDefaultSuffix(patterns_[selected - 1].mid(2));
-    selectFile(settings.FileName);
 }
 
 int TFileSaveDialog::SelectedFilterIndex() const {
@@ -195,13 +177,20 @@ void TFileSaveDialog::showEvent(QShowEvent* event) {
 }
 
 std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog) {
-    TFileSaveDialog& box = dialog.FileDialog(owner);
-    const int result = box.exec();
-    GiveFocusBack(owner);
-    if (result != QDialog::Accepted) return std::nullopt;
-    const QStringList files = box.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return TSaveAnswer{files.first(), box.SelectedFilterIndex()};
+    std::optional<TSaveAnswer> answer;
+    {
+        TFileSaveDialog box(owner, dialog);
+        const int result = box.exec();
+        GiveFocusBack(owner);
+        const QStringList files = box.selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty())
+            answer = TSaveAnswer{files.first(), box.SelectedFilterIndex()};
+    }
+    // The dialog's icons (its buttons', its file list's) stay in Qt's pixmap cache under keys of
+    // their own, which no later dialog asks for: released with the dialog, or every save would
+    // keep them.
+    QPixmapCache::clear();
+    return answer;
 }
 
 } // namespace tracinor

@@ -2,7 +2,6 @@
 // The two save dialogs of the main window: their settings, the file types they offer, and the
 // file dialog that shows them.
 #include <QFileDialog>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -19,17 +18,12 @@ struct TSaveAnswer {
     int FilterIndex = 1;
 };
 
-class TFileSaveDialog;
-
 // One save dialog object (`SaveDialogFICHIERS` or `SaveDialogFICHIERSBIS`); it lives as long as
 // the main window and remembers the type of its last confirmed save.
 class TSaveDialog {
 public:
     // `types`: the file types the dialog offers, in list order (one of the catalogue's lists).
     TSaveDialog(QString name, const std::vector<SaveFileType>& types);
-    ~TSaveDialog();
-    TSaveDialog(const TSaveDialog&) = delete;
-    TSaveDialog& operator=(const TSaveDialog&) = delete;
 
     QString Name;
     QString Title = QStringLiteral(" Enregistrer les valeurs");
@@ -46,15 +40,8 @@ public:
     // "~/Tracinor", or the user's home folder when it does not exist.
     static QString InitialDir();
 
-    // The file dialog that shows this object for `owner`, ready to be shown: made at the first
-    // showing and kept for the next ones (with its size and column widths), each showing starting
-    // from the settings above and the initial folder. A file dialog made anew for every save
-    // would keep its icons in memory every time.
-    TFileSaveDialog& FileDialog(QWidget* owner);
-
 private:
     const std::vector<SaveFileType>* types_;
-    QPointer<TFileSaveDialog> fileDialog_; // deleted with this object or with its owner
 };
 
 // The name with the extension of the selected type appended when it has no dot, as the file
@@ -70,10 +57,6 @@ class TFileSaveDialog : public QFileDialog {
 
 public:
     TFileSaveDialog(QWidget* owner, const TSaveDialog& settings);
-
-    // Starts from the settings again: the initial folder, the file name and the type.
-    void Reset(const TSaveDialog& settings);
-    QWidget* Owner() const { return owner_; }
 
     // The type selected in the list, counted from 1.
     int SelectedFilterIndex() const;
@@ -97,7 +80,8 @@ private:
 // `SaveDialogFICHIERSShow`: the dialog's top-left corner at the owner's plus (146, 150).
 QPoint SaveDialogPlace(const QWidget& owner);
 
-// Shows the file dialog modally; the answer, or nothing when cancelled.
+// Shows the file dialog modally; the answer, or nothing when cancelled. The dialog is made for
+// the showing and released after it, with the icons it left in Qt's pixmap cache.
 std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog);
 
 } // namespace tracinor

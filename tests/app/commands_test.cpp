@@ -442,45 +442,6 @@ TEST_F(WindowTest, TheFileSaveDialogOpensWideEnoughForItsColumns) {
     EXPECT_LE(length, room) << "the columns side by side within the list";
 }
 
-// The dialog of a save dialog object is made once: a second showing is the same dialog, started
-// again from the settings whatever the first showing left (another folder, name and type).
-TEST_F(WindowTest, TheFileSaveDialogIsMadeOnceAndStartsFromItsSettingsEachTime) {
-    ShowActive();
-    TSaveDialog& settings = form->SaveDialogFICHIERS;
-    settings.FileName = QStringLiteral("TRACINOR_Les indices");
-    settings.FilterIndex = 4;
-    QWidget* first = nullptr;
-    WhenModalShown([&](QWidget* modal) {
-        first = modal;
-        auto* dialog = qobject_cast<TFileSaveDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->setDirectory(QString::fromStdString(folder.Path().string()));
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-            ->setText(QStringLiteral("autre"));
-        dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->setCurrentIndex(6);
-        dialog->reject();
-    });
-    EXPECT_FALSE(ExecuteSaveDialog(form.get(), settings).has_value());
-    QWidget* second = nullptr;
-    QString folderShown, typed;
-    int type = 0;
-    WhenModalShown([&](QWidget* modal) {
-        second = modal;
-        auto* dialog = qobject_cast<TFileSaveDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        folderShown = dialog->directory().absolutePath();
-        typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
-        type = dialog->SelectedFilterIndex();
-        dialog->reject();
-    });
-    EXPECT_FALSE(ExecuteSaveDialog(form.get(), settings).has_value());
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(second, first);
-    EXPECT_EQ(folderShown, QDir(TSaveDialog::InitialDir()).absolutePath());
-    EXPECT_EQ(typed, QStringLiteral("TRACINOR_Les indices"));
-    EXPECT_EQ(type, 4);
-}
-
 // The save writes the very file the dialog accepted and asked about before replacing it: the
 // dialog adds the selected type's extension only to a name without a dot, and so does the save.
 TEST_F(WindowTest, TheSaveWritesTheNameTheDialogAccepted) {
