@@ -43,7 +43,7 @@ QPixmap ScaledPicture(PictureData ScaledWindowPictures::*picture, QSize natural,
         }
     const PictureData& data = (*chosen).*picture;
     QPixmap pixmap = PngPixmap(data.Data, data.Size);
-    // A part of a device pixel counts as a whole one, as in the pictures drawn.
+    // A fraction of a device pixel counts as a whole one, as in the pictures drawn.
     const QSize size(static_cast<int>(std::ceil(natural.width() * ratio - 1e-9)),
                      static_cast<int>(std::ceil(natural.height() * ratio - 1e-9)));
     if (pixmap.size() != size)

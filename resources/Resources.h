@@ -36,7 +36,7 @@ struct PictureData {
 };
 
 // The window's pictures drawn for a screen of `Ratio` device pixels a pixel, PNG: each side is
-// the one above times the ratio, a part of a pixel counting as a whole one.
+// the one above times the ratio, a fraction of a pixel counting as a whole one.
 struct ScaledWindowPictures {
     double Ratio;
     PictureData StripLeft, StripRight, Banner, EcgDiagram, AboutWatermark;

@@ -317,7 +317,7 @@ double TextWidth(const Face& face, const std::string& text, double pixelSize) {
 }
 
 // The number of pixels a length of `length` pixels of a picture takes at the ratio `r`: the
-// length times the ratio, a part of a pixel counting as a whole one.
+// length times the ratio, a fraction of a pixel counting as a whole one.
 int Scaled(int length, double r) {
     return static_cast<int>(std::ceil(length * r - 1e-9));
 }

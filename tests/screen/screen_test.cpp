@@ -147,7 +147,7 @@ QImage CommittedPicture(const char* name) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The pixels of the parts `seen` (window pixels) of a picture shown at `place` (window pixels)
+// The pixels of the areas `seen` (window pixels) of a picture shown at `place` (window pixels)
 // that differ from `picture` (device pixels) in a screenshot of the window at (x, y) and at
 // `scale` device pixels a pixel.
 int Differing(const QImage& shot, int x, int y, int scale, QPoint place, const QImage& picture,
@@ -156,9 +156,9 @@ int Differing(const QImage& shot, int x, int y, int scale, QPoint place, const Q
     const QRect inside(2, 2, 796, 596);
     int differing = 0;
     for (const QRect& whole : seen) {
-        const QRect part = whole.intersected(inside);
-        for (int py = part.top() * scale; py < (part.bottom() + 1) * scale; ++py)
-            for (int px = part.left() * scale; px < (part.right() + 1) * scale; ++px) {
+        const QRect area = whole.intersected(inside);
+        for (int py = area.top() * scale; py < (area.bottom() + 1) * scale; ++py)
+            for (int px = area.left() * scale; px < (area.right() + 1) * scale; ++px) {
                 const QPoint at(px - place.x() * scale, py - place.y() * scale);
                 if (!picture.rect().contains(at) ||
                     QColor(shot.pixel(x + px, y + py)) != QColor(picture.pixel(at)))
@@ -349,7 +349,7 @@ TEST_F(OtherScreen, AtAScaleOf2ThePicturesAreDrawnAtTwiceTheirSize) {
         const char* natural;
         const QImage& shot;
         QPoint place;
-        std::vector<QRect> seen; // the parts no other control covers
+        std::vector<QRect> seen; // the areas no other control covers
     };
     const Case cases[] = {
         {"StripLeft@2x.png",
