@@ -383,7 +383,7 @@ TEST_F(WindowTest, TheFileSaveDialogAsTheCommandsShowIt) {
 // The file dialog opens wide enough for its file list, in French: every column at least as wide
 // as its header needs and as the sizes, types and dates of files from a few bytes to gigabytes
 // (sparse files), side by side within the list. CTest runs it at a scale of 2 too
-// (WindowTestAtScale2).
+// (WindowTest.PicturesAndSaveDialogAtAScaleOf2).
 TEST_F(WindowTest, TheFileSaveDialogOpensWideEnoughForItsColumns) {
     QTranslator french;
     ASSERT_TRUE(french.load(QStringLiteral("qtbase_fr"),

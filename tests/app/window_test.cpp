@@ -139,7 +139,8 @@ TEST_F(WindowTest, PaintsTheFrameTheStripsAndTheSidebar) {
 
 // The banner, the diagram and the watermark are those drawn for the screen's device pixel ratio:
 // at 1 the committed pictures, at 2 those drawn at twice the size, with their ratio set so that
-// they fill the same labels. CTest runs it at a scale of 2 too (WindowTestAtScale2).
+// they fill the same labels. CTest runs it at a scale of 2 too
+// (WindowTest.PicturesAndSaveDialogAtAScaleOf2).
 TEST_F(WindowTest, ThePicturesAreThoseDrawnForTheScreensRatio) {
     const qreal ratio = form->devicePixelRatioF();
     ASSERT_TRUE(ratio == 1 || ratio == 2) << ratio;
