@@ -41,6 +41,7 @@ TProgramForm::TProgramForm(QWidget* parent)
     ProgramFolder = QCoreApplication::applicationDirPath();
 
     BuildWindow();
+    if (devicePixelRatioF() != picturesRatio_) ShowPicturesAt(devicePixelRatioF());
 
     AddShortcuts();
     // The keyboard starts on "Index"; its mark shows once a key is used.
@@ -72,7 +73,15 @@ void TProgramForm::closeEvent(QCloseEvent* event) {
     QMetaObject::invokeMethod(this, &TProgramForm::JLabel8Click, Qt::QueuedConnection);
 }
 
+// On another screen the pictures are those of its device pixel ratio.
+bool TProgramForm::event(QEvent* event) {
+    if (event->type() == QEvent::ScreenChangeInternal && devicePixelRatioF() != picturesRatio_)
+        ShowPicturesAt(devicePixelRatioF());
+    return QWidget::event(event);
+}
+
 void TProgramForm::paintEvent(QPaintEvent*) {
+    if (devicePixelRatioF() != picturesRatio_) ShowPicturesAt(devicePixelRatioF());
     QPainter painter(this);
     painter.drawPixmap(0, 0, leftStrip_);
     painter.drawPixmap(760, 0, rightStrip_);

@@ -141,6 +141,7 @@ signals:
     void FirstPainted();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -156,6 +157,9 @@ private:
     void BuildIndexPage(QWidget* page);
     void BuildTablePage(QWidget* page, int table);
     void BuildAboutPage(QWidget* page);
+    // Shows the strips, the banner, the diagram and the watermark drawn for a screen of `ratio`
+    // device pixels a pixel (ProgrammePages.cpp): as built at 1, else at the ratio.
+    void ShowPicturesAt(qreal ratio);
 
     // The keyboard (ProgrammeKeys.cpp).
     void AddShortcuts();
@@ -170,6 +174,7 @@ private:
     std::unique_ptr<TUserDialogs> dialogs_;
     QPixmap leftStrip_;
     QPixmap rightStrip_;
+    qreal picturesRatio_ = 1; // the device pixel ratio the pictures are drawn for
     THelpWindow* help_ = nullptr;
     bool painted_ = false;
     bool terminating_ = false;

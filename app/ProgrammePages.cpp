@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
+#include <cmath>
+#include <span>
 
 #include "app/QtText.h"
 #include "platform/CodePages.h"
@@ -25,6 +27,28 @@ QPixmap JpegPixmap(const unsigned char* data, std::size_t size) {
 QPixmap PngPixmap(const unsigned char* data, std::size_t size) {
     QPixmap pixmap;
     pixmap.loadFromData(data, static_cast<uint>(size), "PNG");
+    return pixmap;
+}
+
+// A picture of the window for a screen of `ratio` device pixels a pixel, `natural` its size in
+// the window: the picture drawn at that ratio, or the one drawn at the next higher ratio (the
+// highest above it) scaled smoothly to the ratio's size. Its device pixel ratio is the ratio.
+QPixmap ScaledPicture(PictureData ScaledWindowPictures::*picture, QSize natural, qreal ratio) {
+    const std::span<const ScaledWindowPictures> sets = ScaledWindowPictureSets();
+    const ScaledWindowPictures* chosen = &sets.back();
+    for (const ScaledWindowPictures& set : sets)
+        if (set.Ratio >= ratio) {
+            chosen = &set;
+            break;
+        }
+    const PictureData& data = (*chosen).*picture;
+    QPixmap pixmap = PngPixmap(data.Data, data.Size);
+    // A fraction of a device pixel counts as a whole one, as in the pictures drawn.
+    const QSize size(static_cast<int>(std::ceil(natural.width() * ratio - 1e-9)),
+                     static_cast<int>(std::ceil(natural.height() * ratio - 1e-9)));
+    if (pixmap.size() != size)
+        pixmap = pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
@@ -265,6 +289,26 @@ void TProgramForm::BuildAboutPage(QWidget* page) {
                                 QUrl(QStringLiteral("https://www.example.com/ecg")), page);
     AboutLink2->setGeometry(169, 467, 289, 30);
     AboutLink2->setFont(ArialFont(21, false));
+}
+
+void TProgramForm::ShowPicturesAt(qreal ratio) {
+    picturesRatio_ = ratio;
+    if (ratio <= 1) {
+        leftStrip_ = JpegPixmap(kStripLeftJpegData, kStripLeftJpegSize);
+        rightStrip_ = JpegPixmap(kStripRightJpegData, kStripRightJpegSize);
+        IndexBanner->setPixmap(PngPixmap(kBannerPngData, kBannerPngSize));
+        IndexDiagram->setPixmap(JpegPixmap(kEcgDiagramJpegData, kEcgDiagramJpegSize));
+        AboutWatermark->setPixmap(JpegPixmap(kAboutWatermarkJpegData, kAboutWatermarkJpegSize));
+    } else {
+        leftStrip_ = ScaledPicture(&ScaledWindowPictures::StripLeft, QSize(172, 600), ratio);
+        rightStrip_ = ScaledPicture(&ScaledWindowPictures::StripRight, QSize(40, 600), ratio);
+        IndexBanner->setPixmap(ScaledPicture(&ScaledWindowPictures::Banner, QSize(463, 71), ratio));
+        IndexDiagram->setPixmap(
+            ScaledPicture(&ScaledWindowPictures::EcgDiagram, QSize(303, 300), ratio));
+        AboutWatermark->setPixmap(
+            ScaledPicture(&ScaledWindowPictures::AboutWatermark, QSize(561, 352), ratio));
+    }
+    update();
 }
 
 } // namespace tracinor

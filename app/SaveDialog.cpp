@@ -1,12 +1,20 @@
 #include "app/SaveDialog.h"
 
+#include <QAbstractFileIconProvider>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPixmapCache>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 
@@ -59,7 +67,6 @@ TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setWindowTitle(settings.Title);
-    setSizeGripEnabled(false);
     setDirectory(TSaveDialog::InitialDir());
 
     // The patterns go in brackets after the descriptions so the dialog filters by them; the
@@ -119,9 +126,48 @@ void TFileSaveDialog::accept() {
     QFileDialog::accept();
 }
 
+void TFileSaveDialog::FitColumns() {
+    auto* list = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list) return;
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics = list->fontMetrics();
+    // The widest texts the sizes, types and dates of the list may show: the model's formats of
+    // sizes up to 1023 of each unit, of the types of folders and of the offered files, and of the
+    // last minutes of each month's 28th day.
+    const QLocale locale = QLocale::system();
+    QStringList samples[4];
+    for (qint64 size = 1023; size < (qint64{1} << 50); size = size * 1024 + 1023)
+        samples[1] << locale.formattedDataSize(size);
+    if (const QAbstractFileIconProvider* icons = iconProvider())
+        samples[2] << icons->type(QFileInfo(QDir::homePath()));
+    const QMimeDatabase types;
+    for (const QString& pattern : patterns_)
+        samples[2] << types.mimeTypeForFile(pattern, QMimeDatabase::MatchExtension).comment();
+    for (int month = 1; month <= 12; ++month)
+        samples[3] << locale.toString(QDateTime(QDate(2000, month, 28), QTime(23, 58, 58)),
+                                      QLocale::ShortFormat);
+    const int cellMargins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        int needed = header->sectionSizeHint(column);
+        if (column < 4)
+            for (const QString& text : samples[column])
+                needed = std::max(needed, metrics.horizontalAdvance(text) + cellMargins);
+        const int size = header->sectionSize(column);
+        if (size < needed) header->resizeSection(column, needed);
+    }
+    // The columns side by side within the list, with room for its scroll bar.
+    const int scrollBar =
+        list->verticalScrollBar()->isVisible()
+            ? 0
+            : list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int lacking = header->length() + scrollBar - list->viewport()->width();
+    if (lacking > 0) resize(width() + lacking, height());
+}
+
 void TFileSaveDialog::showEvent(QShowEvent* event) {
     QFileDialog::showEvent(event);
-    setFixedSize(size());
+    FitColumns();
     if (!owner_) return;
     // The frame's top-left goes to the place (under a window manager the frame, title bar
     // included, is placed; without one the dialog itself).
@@ -131,13 +177,20 @@ void TFileSaveDialog::showEvent(QShowEvent* event) {
 }
 
 std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog) {
-    TFileSaveDialog box(owner, dialog);
-    const int result = box.exec();
-    GiveFocusBack(owner);
-    if (result != QDialog::Accepted) return std::nullopt;
-    const QStringList files = box.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return TSaveAnswer{files.first(), box.SelectedFilterIndex()};
+    std::optional<TSaveAnswer> answer;
+    {
+        TFileSaveDialog box(owner, dialog);
+        const int result = box.exec();
+        GiveFocusBack(owner);
+        const QStringList files = box.selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty())
+            answer = TSaveAnswer{files.first(), box.SelectedFilterIndex()};
+    }
+    // The dialog's icons (its buttons', its file list's) stay in Qt's pixmap cache under keys of
+    // their own, which no later dialog asks for: released with the dialog, or every save would
+    // keep them.
+    QPixmapCache::clear();
+    return answer;
 }
 
 } // namespace tracinor

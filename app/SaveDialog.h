@@ -48,9 +48,10 @@ private:
 // dialog appends it.
 QString WithExtension(const QString& fileName, const QString& pattern);
 
-// The file dialog of a save dialog object: not resizable, no places bar, its type list
-// showing the descriptions as stored, the selected type's extension added to a bare name,
-// confirmation before replacing a file, and moved to owner + (146, 150) when shown.
+// The file dialog of a save dialog object: resizable, no places bar, its type list showing the
+// descriptions as stored, the selected type's extension added to a bare name, confirmation
+// before replacing a file, and moved to owner + (146, 150) when shown, at least as wide as its
+// file list's columns need.
 class TFileSaveDialog : public QFileDialog {
     Q_OBJECT
 
@@ -68,6 +69,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Widens the file list's columns that are narrower than their headers or than the sizes,
+    // types and dates the list may show, and the dialog by what they then lack.
+    void FitColumns();
+
     QWidget* owner_;
     QStringList patterns_;
 };
@@ -75,7 +80,8 @@ private:
 // `SaveDialogFICHIERSShow`: the dialog's top-left corner at the owner's plus (146, 150).
 QPoint SaveDialogPlace(const QWidget& owner);
 
-// Shows the file dialog modally; the answer, or nothing when cancelled.
+// Shows the file dialog modally; the answer, or nothing when cancelled. The dialog is made for
+// the showing and released after it, with the icons it left in Qt's pixmap cache.
 std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog);
 
 } // namespace tracinor

@@ -5,9 +5,24 @@
 #include <QTranslator>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "app/Programme.h"
+#include "app/WindowClaim.h"
 #include "platform/Process.h"
+
+namespace {
+
+// One window per user and display (app/WindowClaim.h): nothing when this user's window already
+// runs on the display and has come forward, so that this start ends; else the claim, which
+// brings the window given to it forward whenever a later start asks.
+std::unique_ptr<tracinor::TWindowClaim> ClaimTheDisplay() {
+    auto claim = std::make_unique<tracinor::TWindowClaim>(tracinor::WindowSocketPath());
+    if (claim->State() == tracinor::TWindowClaim::TState::Raised) return nullptr;
+    return claim;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     tracinor::PrepareProcess(); // standard descriptors, file-size limit, clean-up on signals
@@ -26,7 +41,10 @@ int main(int argc, char** argv) {
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtFrench);
 
+    const std::unique_ptr<tracinor::TWindowClaim> claim = ClaimTheDisplay();
+    if (!claim) return 0;
     tracinor::TProgramForm ProgramForm;
+    claim->SetWindow(&ProgramForm);
     tracinor::TTableReports reports;
     reports.ReportFiches.OnProcessMessages = reports.ReportFichesBis.OnProcessMessages = [] {
         // Between detail bands: repaint, but take no clicks or keys while a run is going on.

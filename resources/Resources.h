@@ -1,6 +1,7 @@
 #pragma once
 // Pictures compiled into the program.
 #include <cstddef>
+#include <span>
 
 namespace tracinor {
 
@@ -27,5 +28,21 @@ extern const std::size_t kAboutWatermarkJpegSize;
 // The program's icon, 32 x 32, PNG.
 extern const unsigned char kIconPngData[];
 extern const std::size_t kIconPngSize;
+
+// A picture file compiled into the program.
+struct PictureData {
+    const unsigned char* Data;
+    std::size_t Size;
+};
+
+// The window's pictures drawn for a screen of `Ratio` device pixels a pixel, PNG: each side is
+// the one above times the ratio, a fraction of a pixel counting as a whole one.
+struct ScaledWindowPictures {
+    double Ratio;
+    PictureData StripLeft, StripRight, Banner, EcgDiagram, AboutWatermark;
+};
+
+// The window's pictures at the ratios 1.5, 2 and 3, in that order.
+std::span<const ScaledWindowPictures> ScaledWindowPictureSets();
 
 } // namespace tracinor

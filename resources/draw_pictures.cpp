@@ -5,9 +5,12 @@
 //   draw_pictures --icon SIZE FILE    the desktop icon at SIZE pixels, a PNG with transparency
 //
 // One function per picture; each returns its bitmap, and main writes every picture into the
-// folder. The output is committed to resources/ and compiled into the program, so this runs
-// only when a picture changes. The drawing depends on the installed bold sans face (found
-// through the font layer) and on FreeType; the same machine gives the same bytes.
+// folder. The window's pictures (the strips, the banner, the diagram, the watermark) are drawn
+// once at their own size and again for screens of 1.5, 2 and 3 device pixels a pixel (NAME@2x.png
+// and so on, PNG): every length of the drawing is multiplied by the ratio, so that on such a
+// screen they are as sharp as the text. The output is committed to resources/ and compiled into
+// the program, so this runs only when a picture changes. The drawing depends on the installed bold
+// sans face (found through the font layer) and on FreeType; the same machine gives the same bytes.
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/OutputFile.h"
@@ -276,11 +279,19 @@ void AddPolyline(Coverage& layer, const std::vector<Point>& points, double width
     }
 }
 
+// Sets the face's size in pixels: whole sizes as pixel sizes, others in 64ths of a pixel.
+void SetPixelSize(FT_Face ft, double pixelSize) {
+    if (pixelSize == std::floor(pixelSize))
+        FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize));
+    else
+        FT_Set_Char_Size(ft, 0, static_cast<FT_F26Dot6>(std::lround(pixelSize * 64)), 72, 72);
+}
+
 // One line of text with its left end at `left` and its baseline at `baseline`.
-void DrawText(Bitmap& picture, const Face& face, const std::string& text, int pixelSize,
+void DrawText(Bitmap& picture, const Face& face, const std::string& text, double pixelSize,
               double left, double baseline, Rgb colour) {
     FT_Face ft = face.Get();
-    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize));
+    SetPixelSize(ft, pixelSize);
     Coverage layer(picture.width, picture.height);
     double pen = left;
     for (char c : text) {
@@ -294,9 +305,9 @@ void DrawText(Bitmap& picture, const Face& face, const std::string& text, int pi
 }
 
 // Width of a line of text in pixels.
-double TextWidth(const Face& face, const std::string& text, int pixelSize) {
+double TextWidth(const Face& face, const std::string& text, double pixelSize) {
     FT_Face ft = face.Get();
-    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixelSize));
+    SetPixelSize(ft, pixelSize);
     double pen = 0;
     for (char c : text) {
         FT_Load_Char(ft, static_cast<unsigned char>(c), FT_LOAD_DEFAULT);
@@ -305,18 +316,28 @@ double TextWidth(const Face& face, const std::string& text, int pixelSize) {
     return pen;
 }
 
+// The number of pixels a length of `length` pixels of a picture takes at the ratio `r`: the
+// length times the ratio, a fraction of a pixel counting as a whole one.
+int Scaled(int length, double r) {
+    return static_cast<int>(std::ceil(length * r - 1e-9));
+}
+
 // The left strip behind the sidebar: maroon, its right-hand edge a white band whose top and
-// bottom corners are rounded and which opens onto the page area.
-Bitmap DrawLeftStrip() {
-    Bitmap picture(172, 600);
+// bottom corners are rounded and which opens onto the page area. `r`: the device pixel ratio,
+// as for every picture of the window.
+Bitmap DrawLeftStrip(double r) {
+    Bitmap picture(Scaled(172, r), Scaled(600, r));
     Fill(picture, kMaroon);
-    Paint(picture, RoundedRect(172, 600, 148, 8, 200, 592, 14, 1 | 4), kWhite);
+    Paint(
+        picture,
+        RoundedRect(picture.width, picture.height, 148 * r, 8 * r, 200 * r, 592 * r, 14 * r, 1 | 4),
+        kWhite);
     return picture;
 }
 
 // The right strip: the mirror image of the left one.
-Bitmap DrawRightStrip(const Bitmap& left) {
-    Bitmap picture(40, 600);
+Bitmap DrawRightStrip(const Bitmap& left, double r) {
+    Bitmap picture(Scaled(40, r), left.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
             const uint8_t* from = left.Pixel(left.width - 1 - x, y);
@@ -326,9 +347,9 @@ Bitmap DrawRightStrip(const Bitmap& left) {
 }
 
 // The index banner: the product name in outlined salmon-red capitals.
-Bitmap DrawBanner(const Face& boldSans) {
-    Bitmap picture(463, 71);
-    DrawOutlinedText(picture, boldSans, "TRACINOR", 70.0, 5.0, 2.8, Rgb{232, 106, 90},
+Bitmap DrawBanner(const Face& boldSans, double r) {
+    Bitmap picture(Scaled(463, r), Scaled(71, r));
+    DrawOutlinedText(picture, boldSans, "TRACINOR", 70.0 * r, 5.0 * r, 2.8 * r, Rgb{232, 106, 90},
                      Rgb{253, 232, 227});
     return picture;
 }
@@ -380,61 +401,66 @@ Complex EcgComplex(double scale, double dx, double dy) {
 }
 
 // A bracket under or over the trace: a horizontal line with end ticks and its label centred
-// beside it.
-void DrawBracket(Bitmap& picture, const Face& face, double x0, double x1, double y, double tick,
-                 Rgb colour, const std::string& label, double labelBaseline) {
+// beside it; x0, x1 and y at the ratio `r`, tick and labelBaseline at 1.
+void DrawBracket(Bitmap& picture, const Face& face, double r, double x0, double x1, double y,
+                 double tick, Rgb colour, const std::string& label, double labelBaseline) {
     Coverage layer(picture.width, picture.height);
-    AddPolyline(layer, {{x0, y - tick}, {x0, y}, {x1, y}, {x1, y - tick}}, 1.6);
+    y *= r;
+    tick *= r;
+    AddPolyline(layer, {{x0, y - tick}, {x0, y}, {x1, y}, {x1, y - tick}}, 1.6 * r);
     Paint(picture, layer, colour);
-    const double width = TextWidth(face, label, 11);
-    const double left = std::clamp((x0 + x1) / 2 - width / 2, 1.0, picture.width - width - 1);
-    DrawText(picture, face, label, 11, left, labelBaseline, colour);
+    const double width = TextWidth(face, label, 11 * r);
+    const double left = std::clamp((x0 + x1) / 2 - width / 2, 1.0 * r, picture.width - width - r);
+    DrawText(picture, face, label, 11 * r, left, labelBaseline * r, colour);
 }
 
 // The index page's diagram: one ECG complex with its waves lettered and the segments and
 // intervals marked by coloured brackets.
-Bitmap DrawEcgDiagram(const Face& sans, const Face& boldSans) {
-    Bitmap picture(303, 300);
-    const Complex c = EcgComplex(1.0, 0, 0);
+Bitmap DrawEcgDiagram(const Face& sans, const Face& boldSans, double r) {
+    Bitmap picture(Scaled(303, r), Scaled(300, r));
+    const Complex c = EcgComplex(r, 0, 0);
 
     Coverage baseline(picture.width, picture.height);
-    AddPolyline(baseline, {{4, c.baseline}, {299, c.baseline}}, 1.0);
+    AddPolyline(baseline, {{4 * r, c.baseline}, {299 * r, c.baseline}}, 1.0 * r);
     Paint(picture, baseline, Rgb{200, 200, 200});
 
     Coverage trace(picture.width, picture.height);
-    AddPolyline(trace, c.trace, 2.4);
+    AddPolyline(trace, c.trace, 2.4 * r);
     Paint(picture, trace, Rgb{0, 0, 0});
 
     const Rgb letters{128, 0, 0};
-    DrawText(picture, boldSans, "P", 14, c.p.x - 5, c.p.y - 6, letters);
-    DrawText(picture, boldSans, "Q", 14, c.q.x - 16, c.q.y + 8, letters);
-    DrawText(picture, boldSans, "R", 14, c.r.x + 6, c.r.y + 6, letters);
-    DrawText(picture, boldSans, "S", 14, c.s.x + 5, c.s.y + 8, letters);
-    DrawText(picture, boldSans, "T", 14, c.t.x - 5, c.t.y - 6, letters);
+    DrawText(picture, boldSans, "P", 14 * r, c.p.x - 5 * r, c.p.y - 6 * r, letters);
+    DrawText(picture, boldSans, "Q", 14 * r, c.q.x - 16 * r, c.q.y + 8 * r, letters);
+    DrawText(picture, boldSans, "R", 14 * r, c.r.x + 6 * r, c.r.y + 6 * r, letters);
+    DrawText(picture, boldSans, "S", 14 * r, c.s.x + 5 * r, c.s.y + 8 * r, letters);
+    DrawText(picture, boldSans, "T", 14 * r, c.t.x - 5 * r, c.t.y - 6 * r, letters);
 
     // Above the trace: the QRS complex.
     const Rgb red{200, 30, 30}, blue{30, 80, 190}, green{20, 130, 60}, violet{120, 50, 160},
         orange{210, 110, 0};
     Coverage top(picture.width, picture.height);
-    AddPolyline(top, {{c.qrsStart, 32}, {c.qrsStart, 26}, {c.qrsEnd, 26}, {c.qrsEnd, 32}}, 1.6);
+    AddPolyline(
+        top, {{c.qrsStart, 32 * r}, {c.qrsStart, 26 * r}, {c.qrsEnd, 26 * r}, {c.qrsEnd, 32 * r}},
+        1.6 * r);
     Paint(picture, top, red);
-    DrawText(picture, sans, "complexe QRS", 11,
-             (c.qrsStart + c.qrsEnd) / 2 - TextWidth(sans, "complexe QRS", 11) / 2, 20, red);
+    DrawText(picture, sans, "complexe QRS", 11 * r,
+             (c.qrsStart + c.qrsEnd) / 2 - TextWidth(sans, "complexe QRS", 11 * r) / 2, 20 * r,
+             red);
 
     // Below the trace: the segments, then the intervals.
-    DrawBracket(picture, sans, c.pEnd, c.qrsStart, 230, 6, blue, "segment PQ", 244);
-    DrawBracket(picture, sans, c.qrsEnd, 176, 230, 6, green, "segment ST", 244);
-    DrawBracket(picture, sans, c.pStart, c.qrsStart, 256, 6, violet, "intervalle PR", 270);
-    DrawBracket(picture, sans, c.qrsStart, c.tEnd, 280, 6, orange, "intervalle QT", 294);
+    DrawBracket(picture, sans, r, c.pEnd, c.qrsStart, 230, 6, blue, "segment PQ", 244);
+    DrawBracket(picture, sans, r, c.qrsEnd, 176 * r, 230, 6, green, "segment ST", 244);
+    DrawBracket(picture, sans, r, c.pStart, c.qrsStart, 256, 6, violet, "intervalle PR", 270);
+    DrawBracket(picture, sans, r, c.qrsStart, c.tEnd, 280, 6, orange, "intervalle QT", 294);
     return picture;
 }
 
 // The about page's watermark: one ECG complex in pale grey.
-Bitmap DrawAboutWatermark() {
-    Bitmap picture(561, 352);
-    const Complex c = EcgComplex(1.75, 16, -110);
+Bitmap DrawAboutWatermark(double r) {
+    Bitmap picture(Scaled(561, r), Scaled(352, r));
+    const Complex c = EcgComplex(1.75 * r, 16 * r, -110 * r);
     Coverage trace(picture.width, picture.height);
-    AddPolyline(trace, c.trace, 5.0);
+    AddPolyline(trace, c.trace, 5.0 * r);
     Paint(picture, trace, Rgb{226, 226, 226});
     return picture;
 }
@@ -572,13 +598,24 @@ int main(int argc, char** argv) {
         const Face boldSans(BoldSansFile());
         const Face sans(RegularSansFile());
         WriteJpeg(folder, "RpImage4.jpg", DrawRpImage4(boldSans));
-        const Bitmap leftStrip = DrawLeftStrip();
+        const Bitmap leftStrip = DrawLeftStrip(1);
         WriteJpeg(folder, "StripLeft.jpg", leftStrip);
-        WriteJpeg(folder, "StripRight.jpg", DrawRightStrip(leftStrip));
-        WritePng(folder, "Banner.png", DrawBanner(boldSans));
-        WriteJpeg(folder, "EcgDiagram.jpg", DrawEcgDiagram(sans, boldSans));
-        WriteJpeg(folder, "AboutWatermark.jpg", DrawAboutWatermark());
+        WriteJpeg(folder, "StripRight.jpg", DrawRightStrip(leftStrip, 1));
+        WritePng(folder, "Banner.png", DrawBanner(boldSans, 1));
+        WriteJpeg(folder, "EcgDiagram.jpg", DrawEcgDiagram(sans, boldSans, 1));
+        WriteJpeg(folder, "AboutWatermark.jpg", DrawAboutWatermark(1));
         WritePng(folder, "Tracinor.png", DrawIcon());
+        // The window's pictures for screens of more device pixels, all in PNG.
+        for (const char* ratio : {"1.5", "2", "3"}) {
+            const double r = std::strtod(ratio, nullptr);
+            const std::string suffix = std::string("@") + ratio + "x.png";
+            const Bitmap left = DrawLeftStrip(r);
+            WritePng(folder, "StripLeft" + suffix, left);
+            WritePng(folder, "StripRight" + suffix, DrawRightStrip(left, r));
+            WritePng(folder, "Banner" + suffix, DrawBanner(boldSans, r));
+            WritePng(folder, "EcgDiagram" + suffix, DrawEcgDiagram(sans, boldSans, r));
+            WritePng(folder, "AboutWatermark" + suffix, DrawAboutWatermark(r));
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "draw_pictures: %s\n", error.what());
         return 1;

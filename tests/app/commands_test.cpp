@@ -2,13 +2,18 @@
 // script, and the real message and save dialogs answered through their keys and fields.
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -383,7 +388,7 @@ TEST_F(WindowTest, TheFileSaveDialogAsTheCommandsShowIt) {
     EXPECT_EQ(place, SaveDialogPlace(*form));
     EXPECT_EQ(place, form->frameGeometry().topLeft() + QPoint(146, 150));
     EXPECT_FALSE(placesShown);
-    EXPECT_FALSE(resizable);
+    EXPECT_TRUE(resizable);
     EXPECT_EQ(answer->FilterIndex, 6);
     EXPECT_EQ(answer->FileName, QString::fromStdString((folder / "essai.txt").string()))
         << "the selected type's extension added to a bare name";
@@ -397,6 +402,68 @@ TEST_F(WindowTest, TheFileSaveDialogAsTheCommandsShowIt) {
     });
     EXPECT_FALSE(ExecuteSaveDialog(form.get(), settings).has_value()) << "cancelled";
     EXPECT_EQ(selected, 6);
+}
+
+// The file dialog opens wide enough for its file list, in French: every column at least as wide
+// as its header needs and as the sizes, types and dates of files from a few bytes to gigabytes
+// (sparse files), side by side within the list. CTest runs it at a scale of 2 too
+// (WindowTest.PicturesAndSaveDialogAtAScaleOf2).
+TEST_F(WindowTest, TheFileSaveDialogOpensWideEnoughForItsColumns) {
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral("qtbase_fr"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        << "Qt's French translation (qt6-translations-l10n)";
+    QCoreApplication::installTranslator(&french);
+    struct Listed {
+        const char* name;
+        off_t size;
+    };
+    for (const Listed& file : {Listed{"a.csv", 10}, Listed{"b.csv", 1500},
+                               Listed{"c.csv", off_t{3} << 20}, Listed{"d.csv", off_t{5} << 30}}) {
+        test_support::WriteFile(folder / file.name, "");
+        ASSERT_EQ(truncate((folder / file.name).c_str(), file.size), 0);
+    }
+    fs::create_directory(folder / "dossier");
+    ShowActive();
+    QStringList headers;
+    std::vector<int> widths, headerNeeds, contentNeeds;
+    int length = 0, room = 0, rows = 0;
+    WhenModalShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TFileSaveDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        dialog->setDirectory(QString::fromStdString(folder.Path().string()));
+        // The model lists the folder on a thread of its own.
+        static_cast<void>(
+            QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 5; }));
+        rows = list->model()->rowCount(list->rootIndex());
+        QHeaderView* header = list->header();
+        for (int column = 0; column < header->count(); ++column) {
+            const QString text = list->model()->headerData(column, Qt::Horizontal).toString();
+            headers << text;
+            widths.push_back(header->sectionSize(column));
+            headerNeeds.push_back(std::max(header->sectionSizeHint(column),
+                                           header->fontMetrics().horizontalAdvance(text)));
+            contentNeeds.push_back(
+                static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column));
+        }
+        length = header->length();
+        room = list->viewport()->width();
+        dialog->reject();
+    });
+    ExecuteSaveDialog(form.get(), form->SaveDialogFICHIERS);
+    QCoreApplication::removeTranslator(&french);
+    ASSERT_EQ(rows, 5) << "the folder's four files and its folder listed";
+    ASSERT_EQ(headers.size(), 4);
+    EXPECT_EQ(headers[3], QStringLiteral("Derni\u00E8re modification"));
+    for (int column = 0; column < headers.size(); ++column) {
+        EXPECT_GE(widths[column], headerNeeds[column]) << headers[column].toStdString();
+        if (column > 0) { // the names are elided in the middle, as the dialog means them to be
+            EXPECT_GE(widths[column], contentNeeds[column]) << headers[column].toStdString();
+        }
+    }
+    EXPECT_LE(length, room) << "the columns side by side within the list";
 }
 
 // The save writes the very file the dialog accepted and asked about before replacing it: the

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "WindowFixture.h"
+#include "platform/Pictures.h"
 
 namespace tracinor {
 namespace {
@@ -134,6 +135,42 @@ TEST_F(WindowTest, PaintsTheFrameTheStripsAndTheSidebar) {
     EXPECT_TRUE(near(at(10, 188), kRed)) << "Index starts red";
     EXPECT_TRUE(near(at(10, 220), kMaroon)) << "Copier";
     EXPECT_TRUE(near(at(500, 30), Qt::white)) << "page area";
+}
+
+// The banner, the diagram and the watermark are those drawn for the screen's device pixel ratio:
+// at 1 the committed pictures, at 2 those drawn at twice the size, with their ratio set so that
+// they fill the same labels. CTest runs it at a scale of 2 too
+// (WindowTest.PicturesAndSaveDialogAtAScaleOf2).
+TEST_F(WindowTest, ThePicturesAreThoseDrawnForTheScreensRatio) {
+    const qreal ratio = form->devicePixelRatioF();
+    ASSERT_TRUE(ratio == 1 || ratio == 2) << ratio;
+    const fs::path resources = fs::path(TRACINOR_SOURCE_DIR) / "resources";
+    // A committed picture as the window decodes it: JPEG through the picture layer, PNG by Qt.
+    auto committed = [&](const std::string& name) {
+        if (name.ends_with(".png"))
+            return QImage(QString::fromStdString((resources / name).string()))
+                .convertToFormat(QImage::Format_RGB32);
+        const Bitmap bitmap = DecodeJpeg(test_support::ReadBytes(resources / name));
+        return QImage(bitmap.rgb.data(), bitmap.width, bitmap.height, bitmap.width * 3,
+                      QImage::Format_RGB888)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    struct Case {
+        QLabel* label;
+        const char* natural;
+        const char* sharp;
+    };
+    const Case cases[] = {{form->IndexBanner, "Banner.png", "Banner@2x.png"},
+                          {form->IndexDiagram, "EcgDiagram.jpg", "EcgDiagram@2x.png"},
+                          {form->AboutWatermark, "AboutWatermark.jpg", "AboutWatermark@2x.png"}};
+    for (const Case& c : cases) {
+        const QPixmap shown = c.label->pixmap();
+        EXPECT_EQ(shown.devicePixelRatio(), ratio) << c.natural;
+        EXPECT_EQ(shown.deviceIndependentSize().toSize(), c.label->size()) << c.natural;
+        EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_RGB32),
+                  committed(ratio == 1 ? c.natural : c.sharp))
+            << c.natural;
+    }
 }
 
 // Which page each handler shows and how it marks "Index", "Dictionnaire" and "A propos": an

@@ -28,13 +28,26 @@
 #                     ("X Y WIDTH HEIGHT" each, one a line) and the screen with the message
 #   waits             a line for each step whose awaited picture did not come in time
 #
-# The openbox session runs the openbox window manager and leaves geometry, start.png, then
+# The openbox session runs the openbox window manager, with a runtime folder of its own, and
+# leaves geometry, start.png, then
 #   keyboard.png      after Down four times and Enter from start
 #   save-dialog       "X Y" of the save dialog's frame (Enregistrer on the dictionary page)
 #   save-dialog-name  its _NET_WM_NAME
 #   close-question    the _NET_WM_NAME of the question that Alt+F4 on the window showed
+#   covered.png       once another program's window (xev) covers the window and is active
+#   second-start      the exit status of PROGRAM started again on the same display
+#   raised.png        the screen then
+#   second-focus      "focused" once the window has the keyboard again
+#   second-windows    the number of visible windows named "TRACINOR 1.0" then
+#   stale             "left" when the socket of the first run is left after it is killed (SIGKILL)
+#   restarted         "X Y WIDTH HEIGHT" of the window that a start opens then
+#   other-display     "X Y WIDTH HEIGHT" of the window that a start on a second display (without
+#                     a window manager, named by -display) opens while the first keeps its own
+#   first-display     the number of visible windows named "TRACINOR 1.0" on the first display then
 # The scaled session runs PROGRAM with QT_SCALE_FACTOR=2 on a 1280 x 1024 screen and leaves
 # geometry, start.png and dragged (after a drag of the left strip down and to the right).
+# The large session runs PROGRAM with QT_SCALE_FACTOR=2 on a 1700 x 1300 screen, which holds the
+# window, and leaves geometry, start.png, then apropos.png after a click on "A propos".
 #
 # The steps come in this order so that each screenshot shows its own step's result whatever the
 # steps before it left. Each step waits (up to 30 seconds) until the screen shows that the window
@@ -50,6 +63,7 @@ screen=1024x768x24
 case $kind in
 plain | openbox) ;;
 scaled) screen=1280x1024x24 ;;
+large) screen=1700x1300x24 ;;
 *)
   echo "screen session: unknown kind $kind" >&2
   exit 1
@@ -72,10 +86,17 @@ xvfb=
 window_program=
 print_server=
 window_manager=
+cover_program=
+other_program=
+other_xvfb=
+runtime=
 stop() {
-  [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
-  [[ -z $window_manager ]] || kill "$window_manager" 2>/dev/null || true
-  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
+  local process
+  for process in "$window_program" "$window_manager" "$cover_program" "$other_program" \
+    "$other_xvfb" "$xvfb"; do
+    [[ -z $process ]] || kill "$process" 2>/dev/null || true
+  done
+  [[ -z $runtime ]] || rm -rf "$runtime"
   [[ -z $print_server ]] || bash "$(dirname "$0")/../support/empty_print_server.sh" stop "$print_server"
   wait 2>/dev/null || true
 }
@@ -106,7 +127,12 @@ if [[ $kind == openbox ]]; then
 fi
 
 unset QT_QPA_PLATFORM # the window tests' offscreen platform is not this one
-[[ $kind != scaled ]] || export QT_SCALE_FACTOR=2
+[[ $kind != scaled && $kind != large ]] || export QT_SCALE_FACTOR=2
+if [[ $kind == openbox ]]; then
+  # The claims of the displays in a folder of the session's own (short, as a socket's path must be).
+  runtime=$(mktemp -d /tmp/tracinor-session.XXXXXX)
+  export XDG_RUNTIME_DIR=$runtime
+fi
 start_window_program env CUPS_SERVER="$cups_server" "$program"
 # The first visible window of a title, or nothing.
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
@@ -149,7 +175,7 @@ shoot_and_check() {
 # The colour of a screenshot's pixel at window coordinates (the window's own pixels, times the
 # scale factor on the screen), as RRGGBB.
 scale=1
-[[ $kind != scaled ]] || scale=2
+[[ $kind != scaled && $kind != large ]] || scale=2
 pixel() {
   convert "$out/$1" -format "%[hex:p{$((X + $2 * scale)),$((Y + $3 * scale))}]" info: 2>/dev/null
 }
@@ -205,6 +231,17 @@ if [[ $kind == scaled ]]; then
   exit 0
 fi
 
+if [[ $kind == large ]]; then
+  # The index banner at (266, 50) of the window: its outline on the index page, white on the
+  # about page.
+  salmon=E86A5A
+  shoot_when start.png "the banner" shows 266 50 $salmon
+  xdotool mousemove $((X + 67 * scale)) $((Y + 348 * scale)) mousemove $((X + 72 * scale)) \
+    $((Y + 348 * scale)) click 1 mousemove $((X + 470 * scale)) $((Y + 590 * scale))
+  shoot_when apropos.png "the about page" shows 266 50 FFFFFF
+  exit 0
+fi
+
 if [[ $kind == openbox ]]; then
   click_on() {
     xdotool mousemove $((X + $1 - 5)) $((Y + $2)) mousemove $((X + $1)) $((Y + $2)) click 1 \
@@ -242,6 +279,59 @@ if [[ $kind == openbox ]]; then
     net_name "$dialog" >"$out/close-question"
     xdotool key Escape
   fi
+  gone() { [[ -z $(window_named '^Confirmation$') ]]; }
+  wait_until "the question of Alt+F4 closed" gone
+
+  # Another program's window over the window, with the keyboard; then a second start.
+  xev -geometry 1700x1300+0+0 >/dev/null 2>&1 &
+  cover_program=$!
+  wait_until "the covering window" dialog_shown '^Event Tester$'
+  [[ -z $dialog ]] || xdotool windowactivate "$dialog" 2>/dev/null || true
+  shoot_when covered.png "the window covered" shows 20 100 FFFFFF
+  status=0
+  (cd / && exec timeout "$limit" "$program") 2>"$out/second.log" || status=$?
+  echo "$status" >"$out/second-start"
+  shoot_when raised.png "the window raised" shows 20 100 $maroon
+  wait_until "the window's activation by the second start" focused
+  if focused; then echo focused; else xdotool getwindowfocus; fi >"$out/second-focus"
+  xdotool search --onlyvisible --name 'TRACINOR 1.0' 2>/dev/null | wc -l >"$out/second-windows"
+  kill "$cover_program" 2>/dev/null || true
+
+  # The first run killed: its socket is left; a start opens its window all the same.
+  kill -KILL "$window_program" 2>/dev/null || true
+  wait "$window_program" 2>/dev/null || true
+  window_gone() { [[ -z $(window_named 'TRACINOR 1.0') ]]; }
+  wait_until "the killed run's window gone" window_gone
+  [[ ! -S $runtime/tracinor-x11-%3A$(cat "$out/display") ]] || echo left >"$out/stale"
+  start_window_program "$program"
+  window=
+  window_back() { window=$(window_named 'TRACINOR 1.0') && [[ -n $window ]]; }
+  wait_until "the window after the killed run" window_back
+  if [[ -n $window ]]; then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "$X $Y $WIDTH $HEIGHT" >"$out/restarted"
+  fi
+
+  # A second display: a start there opens its own window.
+  first_display=$DISPLAY
+  first_xvfb=$xvfb
+  mkdir -p "$out/other"
+  out=$out/other start_virtual_display "$screen"
+  other_xvfb=$xvfb
+  xvfb=$first_xvfb
+  # Told by its -display option, $DISPLAY naming the first display.
+  (cd / && exec env DISPLAY="$first_display" "$program" -display "$DISPLAY") \
+    2>"$out/other-program.log" &
+  other_program=$!
+  other=
+  other_shown() { other=$(window_named 'TRACINOR 1.0') && [[ -n $other ]]; }
+  wait_until "the window on the second display" other_shown
+  if [[ -n $other ]]; then
+    eval "$(xdotool getwindowgeometry --shell "$other")"
+    echo "$X $Y $WIDTH $HEIGHT" >"$out/other-display"
+  fi
+  DISPLAY=$first_display xdotool search --onlyvisible --name 'TRACINOR 1.0' 2>/dev/null |
+    wc -l >"$out/first-display"
   exit 0
 fi
 

@@ -3,6 +3,7 @@
 // the window once and leaves its screenshots, which each test looks at.
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
@@ -104,12 +106,14 @@ protected:
     static inline int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
-// The sessions under the openbox window manager and at a scale factor of 2.
+// The sessions under the openbox window manager and at a scale factor of 2, on a screen too small
+// for the window (scaled) and on one that holds it (large).
 class OtherScreen : public ::testing::Test {
 protected:
     static void TearDownTestSuite() {
         openbox_.own.reset();
         scaled_.own.reset();
+        large_.own.reset();
     }
     static const Session& Openbox() {
         if (openbox_.folder.empty() && openbox_.failure.empty())
@@ -121,15 +125,48 @@ protected:
             scaled_.Record("scaled", "TRACINOR_SCREEN_SESSION_SCALED");
         return scaled_;
     }
+    static const Session& Large() {
+        if (large_.folder.empty() && large_.failure.empty())
+            large_.Record("large", "TRACINOR_SCREEN_SESSION_LARGE");
+        return large_;
+    }
     void TearDown() override {
-        for (const Session* s : {&openbox_, &scaled_})
+        for (const Session* s : {&openbox_, &scaled_, &large_})
             if (HasFailure() && !s->waits.empty())
                 std::cout << "The session's waits that ran out:\n" << s->waits;
     }
 
     static inline Session openbox_;
     static inline Session scaled_;
+    static inline Session large_;
 };
+
+// A committed picture of the program (resources/).
+QImage CommittedPicture(const char* name) {
+    return QImage(QStringLiteral(TRACINOR_SOURCE_DIR "/resources/") + QString::fromLatin1(name))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of the areas `seen` (window pixels) of a picture shown at `place` (window pixels)
+// that differ from `picture` (device pixels) in a screenshot of the window at (x, y) and at
+// `scale` device pixels a pixel.
+int Differing(const QImage& shot, int x, int y, int scale, QPoint place, const QImage& picture,
+              const std::vector<QRect>& seen) {
+    // Inside the frame, whose line at a scale of 2 also covers a device pixel beside it.
+    const QRect inside(2, 2, 796, 596);
+    int differing = 0;
+    for (const QRect& whole : seen) {
+        const QRect area = whole.intersected(inside);
+        for (int py = area.top() * scale; py < (area.bottom() + 1) * scale; ++py)
+            for (int px = area.left() * scale; px < (area.right() + 1) * scale; ++px) {
+                const QPoint at(px - place.x() * scale, py - place.y() * scale);
+                if (!picture.rect().contains(at) ||
+                    QColor(shot.pixel(x + px, y + py)) != QColor(picture.pixel(at)))
+                    ++differing;
+            }
+    }
+    return differing;
+}
 
 TEST_F(Screen, TheWindowIsCentredFramelessAndShowsTheIndexPage) {
     EXPECT_EQ(width_, 800);
@@ -297,6 +334,81 @@ TEST_F(OtherScreen, AtAScaleOf2TheWindowStartsAndStaysOnTheScreensTopLeft) {
     const std::string dragged = s.File("dragged");
     EXPECT_NE(dragged.find("X=0\n"), std::string::npos) << dragged;
     EXPECT_NE(dragged.find("Y=0\n"), std::string::npos) << dragged;
+}
+
+// At a scale of 2 the window shows its pictures drawn at twice their size, pixel for pixel where
+// nothing covers them, and not its pictures of scale 1 enlarged.
+TEST_F(OtherScreen, AtAScaleOf2ThePicturesAreDrawnAtTwiceTheirSize) {
+    const Session& s = Large();
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    ASSERT_EQ(s.width, 1600);
+    const QImage start(QString::fromStdString((s.folder / "start.png").string()));
+    const QImage about(QString::fromStdString((s.folder / "apropos.png").string()));
+    ASSERT_FALSE(start.isNull());
+    ASSERT_FALSE(about.isNull());
+    struct Case {
+        const char* picture;
+        const char* natural;
+        const QImage& shot;
+        QPoint place;
+        std::vector<QRect> seen; // the areas no other control covers
+    };
+    const Case cases[] = {
+        {"StripLeft@2x.png",
+         "StripLeft.jpg",
+         start,
+         {0, 0},
+         {QRect(1, 1, 171, 15), QRect(1, 16, 151, 160), QRect(145, 176, 7, 250),
+          QRect(1, 426, 151, 112), QRect(1, 538, 171, 61)}},
+        {"StripRight@2x.png",
+         "StripRight.jpg",
+         start,
+         {760, 0},
+         {QRect(760, 1, 39, 15), QRect(780, 16, 19, 522), QRect(760, 538, 39, 61)}},
+        {"Banner@2x.png", "Banner.png", start, {235, 40}, {QRect(235, 40, 463, 71)}},
+        {"EcgDiagram@2x.png", "EcgDiagram.jpg", start, {315, 128}, {QRect(315, 128, 303, 300)}},
+        {"AboutWatermark@2x.png",
+         "AboutWatermark.jpg",
+         about,
+         {185, 144},
+         {QRect(185, 144, 64, 352), QRect(683, 144, 62, 352), QRect(185, 377, 561, 79)}},
+    };
+    for (const Case& c : cases) {
+        const QImage sharp = CommittedPicture(c.picture);
+        ASSERT_FALSE(sharp.isNull()) << c.picture;
+        EXPECT_EQ(Differing(c.shot, s.x, s.y, 2, c.place, sharp, c.seen), 0) << c.picture;
+        // The test tells them apart: the picture of scale 1 enlarged differs there.
+        const QImage enlarged = CommittedPicture(c.natural).scaled(
+            sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_GT(Differing(c.shot, s.x, s.y, 2, c.place, enlarged, c.seen), 100) << c.natural;
+    }
+}
+
+// One window per user and display: a second start raises and activates the running window over
+// another program's, opens nothing and ends with 0.
+TEST_F(OtherScreen, ASecondStartOnTheSameDisplayRaisesTheRunningWindowAndEnds) {
+    const Session& s = Openbox();
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    EXPECT_EQ(s.File("second-start"), "0\n");
+    const QImage covered(QString::fromStdString((s.folder / "covered.png").string()));
+    const QImage raised(QString::fromStdString((s.folder / "raised.png").string()));
+    ASSERT_FALSE(covered.isNull());
+    ASSERT_FALSE(raised.isNull());
+    EXPECT_FALSE(Near(QColor(covered.pixel(s.x + 20, s.y + 100)), kMaroon)) << "covered first";
+    EXPECT_TRUE(Near(QColor(raised.pixel(s.x + 20, s.y + 100)), kMaroon)) << "raised";
+    EXPECT_EQ(s.File("second-focus"), "focused\n");
+    EXPECT_EQ(s.File("second-windows"), "1\n");
+}
+
+// The socket of a run that was killed does not keep a start from opening its window, and a
+// start on another display opens a window of its own there.
+TEST_F(OtherScreen, AStartAfterAKilledRunOrOnAnotherDisplayOpensItsWindow) {
+    const Session& s = Openbox();
+    ASSERT_TRUE(s.failure.empty()) << s.failure;
+    EXPECT_EQ(s.File("stale"), "left\n");
+    EXPECT_EQ(s.File("restarted"), s.File("geometry"));
+    EXPECT_EQ(s.File("other-display"), s.File("geometry"));
+    EXPECT_EQ(s.File("first-display"), "1\n");
 }
 
 } // namespace
