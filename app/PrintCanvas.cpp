@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/QtText.h"
+#include "app/WindowFonts.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 
@@ -75,7 +76,7 @@ QImage ToQImage(const Bitmap& bitmap) {
 TQtPrintCanvas::TQtPrintCanvas(QPaintDevice& device) : device_(device) {}
 
 QFont TQtPrintCanvas::QtFont(const TRpFont& font) const {
-    QFont qfont(FromCp1252(font.Name));
+    QFont qfont(WindowFamily(FromCp1252(font.Name)));
     // A size in points keeps its physical size: the character height in this device's pixels,
     // rounded as a font height is.
     const double dpi = device_.logicalDpiY() > 0 ? device_.logicalDpiY() : kScreenPixelsPerInch;

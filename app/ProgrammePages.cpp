@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 
 #include "app/QtText.h"
+#include "app/WindowFonts.h"
 #include "platform/CodePages.h"
 #include "platform/Pictures.h"
 #include "resources/Resources.h"
@@ -29,7 +30,7 @@ QPixmap PngPixmap(const unsigned char* data, std::size_t size) {
 }
 
 QFont ArialFont(int pixels, bool bold) {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(WindowFamily(QStringLiteral("Arial")));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     font.setBold(bold);

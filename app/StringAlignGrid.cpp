@@ -10,6 +10,7 @@
 #include "app/KeyboardCues.h"
 #include "app/QtText.h"
 #include "app/TableClipboard.h"
+#include "app/WindowFonts.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 
@@ -48,7 +49,7 @@ const QColor kWindowText(0, 0, 0);
 } // namespace
 
 QFont WindowFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(WindowFamily(QStringLiteral("MS Sans Serif")));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11); // 8 points at 96 dots per inch
     return font;
