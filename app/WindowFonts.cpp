@@ -5,7 +5,6 @@
 #include <QFontDatabase>
 #include <QStringList>
 #include <array>
-#include <initializer_list>
 
 namespace tracinor {
 namespace {
@@ -13,15 +12,18 @@ namespace {
 struct WindowSubstitution {
     const char* family;
     std::array<const char*, 2> faces; // in order of preference; null when fewer
+    // A generic name, no face's: Qt lists "Sans Serif" among its families but draws it in what
+    // fontconfig's alias "sans-serif" picks, so it is always substituted.
+    bool generic;
 };
 
 constexpr WindowSubstitution kWindowSubstitutions[] = {
-    {"MS Sans Serif", {"DejaVu Sans", nullptr}},
-    {"Sans Serif", {"DejaVu Sans", nullptr}},
-    {"sans-serif", {"DejaVu Sans", nullptr}},
-    {"Arial", {"Liberation Sans", "Arimo"}},
-    {"Times New Roman", {"Liberation Serif", "Tinos"}},
-    {"Courier New", {"Liberation Mono", "Cousine"}},
+    {"MS Sans Serif", {"DejaVu Sans", nullptr}, false},
+    {"Sans Serif", {"DejaVu Sans", nullptr}, true},
+    {"sans-serif", {"DejaVu Sans", nullptr}, true},
+    {"Arial", {"Liberation Sans", "Arimo"}, false},
+    {"Times New Roman", {"Liberation Serif", "Tinos"}, false},
+    {"Courier New", {"Liberation Mono", "Cousine"}, false},
 };
 
 // Installed: a family of Qt's font database itself, never one fontconfig would alias to it.
@@ -32,9 +34,9 @@ bool Installed(const QString& family) {
 } // namespace
 
 QString WindowFamily(const QString& family) {
-    if (Installed(family)) return family;
     for (const WindowSubstitution& substitution : kWindowSubstitutions) {
         if (family.compare(QLatin1String(substitution.family), Qt::CaseInsensitive) != 0) continue;
+        if (!substitution.generic && Installed(family)) return family;
         for (const char* face : substitution.faces)
             if (face && Installed(QLatin1String(face))) return QLatin1String(face);
         break;
