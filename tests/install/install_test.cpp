@@ -212,6 +212,13 @@ std::string WithoutDates(const fs::path& file) {
     return std::regex_replace(text, dates, "DATE");
 }
 
+// A saved text with the RTF and Word files' font table masked: it lists the installed families,
+// which differ from one system to another.
+std::string WithoutFontTable(const std::string& text) {
+    static const std::regex table("\\{\\\\fonttbl[^\n]*");
+    return std::regex_replace(text, table, "FONTS");
+}
+
 // Both run from a folder of their own and save into its "out", so that the HTML pages, which
 // carry the path they were saved to, are alike.
 TEST(InstalledTree, TheInstalledCommandSavesWhatTheBuiltOneSaves) {
@@ -314,7 +321,8 @@ TEST(DebianPackage, HoldsTheInstalledTreeUnderUsr) {
     }
     // The manual pages compressed, as Debian's policy asks, and the package's documents.
     std::set<std::string> expected = {"usr/share/doc/tracinor/copyright",
-                                      "usr/share/doc/tracinor/changelog.Debian.gz"};
+                                      "usr/share/doc/tracinor/changelog.Debian.gz",
+                                      "usr/share/lintian/overrides/tracinor"};
     for (const std::string& file : ExpectedFiles())
         expected.insert("usr/" + file + (file.rfind("share/man/", 0) == 0 ? ".gz" : ""));
     EXPECT_EQ(files, expected);
@@ -418,7 +426,9 @@ TEST(DebianPackage, OnAMinimalSystemTheWindowDrawsAsHereAndSavesAsTheBuild) {
     for (const auto& file : fs::directory_iterator(folder.Path() / "out")) {
         const std::string name = file.path().filename().string();
         names.insert(name);
-        EXPECT_TRUE(WithoutDates(out / "saves" / name) == WithoutDates(file.path())) << name;
+        EXPECT_TRUE(WithoutFontTable(WithoutDates(out / "saves" / name)) ==
+                    WithoutFontTable(WithoutDates(file.path())))
+            << name;
     }
     EXPECT_EQ(names.size(), 30u);
     EXPECT_EQ(std::distance(fs::directory_iterator(out / "saves"), fs::directory_iterator()),
@@ -447,6 +457,25 @@ TEST(InstalledTree, TheWindowWithoutADisplaySaysSoInOneLineAndExits1) {
                                   ? "tracinor: no display to open the window on: DISPLAY is not "
                                     "set\n"
                                   : "tracinor: cannot open the window on the display \":999\"\n");
+    }
+}
+
+// Every source file names its licence in its first five lines. Disabled until the headers carry
+// the line: then drop "DISABLED_" from its name.
+TEST(SourceTree, DISABLED_EverySourceFileNamesItsLicenceInItsFirstLines) {
+    const auto files = RunProgram("git -C " + Quoted(TRACINOR_SOURCE_DIR) +
+                                  " ls-files '*.cpp' '*.h' '*.c' '*CMakeLists.txt' '*.cmake' "
+                                  "'*.sh' '*.1' .ci/run 'scripts/*' 'resources/bash-completion/*'");
+    ASSERT_EQ(files.status, 0);
+    std::istringstream lines(files.output);
+    for (std::string file; std::getline(lines, file);) {
+        std::istringstream text(ReadFile(fs::path(TRACINOR_SOURCE_DIR) / file));
+        bool named = false;
+        std::string line;
+        for (int i = 0; i < 5 && std::getline(text, line); ++i)
+            named = named ||
+                    line.find("SPDX-License-Identifier: GPL-3.0-or-later") != std::string::npos;
+        EXPECT_TRUE(named) << file;
     }
 }
 
