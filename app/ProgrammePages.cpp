@@ -30,11 +30,11 @@ QPixmap PngPixmap(const unsigned char* data, std::size_t size) {
 }
 
 QFont ArialFont(int pixels, bool bold) {
-    QFont font(WindowFamily(QStringLiteral("Arial")));
+    QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     font.setBold(bold);
-    return font;
+    return WindowFace(font);
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
@@ -81,7 +81,7 @@ void TProgramForm::BuildWindow() {
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setWindowIcon(QIcon(PngPixmap(kIconPngData, kIconPngSize)));
     setFixedSize(800, 600);
-    setFont(WindowFont());
+    setFont(WindowFace(WindowFont()));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);

@@ -49,7 +49,7 @@ const QColor kWindowText(0, 0, 0);
 } // namespace
 
 QFont WindowFont() {
-    QFont font(WindowFamily(QStringLiteral("MS Sans Serif")));
+    QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11); // 8 points at 96 dots per inch
     return font;
@@ -67,7 +67,7 @@ TStringAlignGrid::TStringAlignGrid(int table, QWidget* parent)
     setLineWidth(2);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFont(WindowFont());
+    setFont(WindowFace(WindowFont()));
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, Qt::white);

@@ -44,6 +44,12 @@ QString WindowFamily(const QString& family) {
     return family;
 }
 
+QFont WindowFace(QFont font) {
+    const QString family = WindowFamily(font.family());
+    if (family != font.family()) font.setFamilies({family});
+    return font;
+}
+
 void UseWindowFaces() {
     QFont font = QApplication::font();
     const QString family = WindowFamily(font.family());

@@ -13,12 +13,16 @@
 //   the file dialog, the help window, the messages)
 // A family of neither kind, or one none of whose faces is installed, stays as it is: Qt then
 // draws what fontconfig offers for it.
+#include <QFont>
 #include <QString>
 
 namespace tracinor {
 
 // The installed family the window draws `family` in.
 QString WindowFamily(const QString& family);
+
+// `font` with its family replaced by the one the window draws it in.
+QFont WindowFace(QFont font);
 
 // Sets the application's font (Qt's or the desktop's) to its family resolved so, before any
 // widget is made.

@@ -32,9 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Face{"No Such Face", "No Such Face"}),
     [](const auto& info) { return test_support::CaseName(info.param.asked); });
 
-// What Qt then draws the grids in: the face itself, at 11 pixels.
+// What Qt then draws the grids in ("MS Sans Serif" by name): the face itself, at 11 pixels.
 TEST(WindowFaces, TheGridsAreDrawnInDejaVuSans) {
-    const QFontInfo drawn(WindowFont());
+    const TStringAlignGrid grid(1);
+    const QFontInfo drawn(grid.font());
     EXPECT_EQ(drawn.family().toStdString(), "DejaVu Sans");
     EXPECT_EQ(drawn.pixelSize(), 11);
     EXPECT_FALSE(drawn.fixedPitch());

@@ -406,7 +406,7 @@ TEST(DebianPackage, OnAMinimalSystemTheWindowDrawsAsHereAndSavesAsTheBuild) {
         Errors::Joined);
     ASSERT_EQ(run.status, 0) << run.output;
     for (const char* page :
-         {"index", "deflexions", "intervalles", "indices", "dictionnaire", "apropos"}) {
+         {"index", "deflexions", "intervalles", "indices", "dictionnaire", "apropos", "question"}) {
         const std::string name = std::string(page) + ".png";
         const auto differ = RunProgram("compare -metric AE " + Quoted(out / "here" / name) + " " +
                                            Quoted(out / "pages" / name) + " null:",

@@ -6,7 +6,8 @@
 # Makes a minimal root (mmdebstrap --variant=minbase bookworm, from this machine's Debian
 # sources) and installs PACKAGE there with apt, without recommended packages, and xvfb, the
 # only other package, to show the window. In that root it then leaves in FOLDER:
-#   pages/          the window's pages (window_pages.sh), awaited until they match FOLDER/here/,
+#   pages/          the window's pages and its quit question (window_pages.sh), awaited until
+#                   they match FOLDER/here/,
 #                   the same pages of the package's program run on this machine
 #   version         what `tracinor --version` and `tracinor-export --version` print
 #   no-display      the standard error and the exit status of `tracinor` without a display

@@ -4,8 +4,9 @@
 #   window_pages.sh FOLDER PROGRAM [ROOT [EXPECTED]]
 #
 # Starts Xvfb (1024 x 768, 24 bits) and PROGRAM on it, both run in ROOT by chroot when ROOT is
-# given, clicks through the pages (index, the three tables, the dictionary, the about page) and
-# leaves a screenshot of each in FOLDER/NAME.png. A screenshot is taken once the screen has
+# given, clicks through the pages (index, the three tables, the dictionary, the about page), then
+# on Quitter, and leaves a screenshot of each page and of the quit question, which is drawn in the
+# application's font, in FOLDER/NAME.png. A screenshot is taken once the screen has
 # changed from the page before and holds still; with EXPECTED, a folder of the same screenshots,
 # a page is also awaited until it matches the one expected there (up to 30 seconds each), so
 # that the pictures left are those of the settled window. Exits 1, saying why, when the window
@@ -76,7 +77,7 @@ click() {
   xdotool mousemove $((X + $1 - 5)) $((Y + $2)) mousemove $((X + $1)) $((Y + $2)) click 1 \
     mousemove $((X + 470)) $((Y + 590))
 }
-index=188 dictionary=316 about=348
+index=188 dictionary=316 about=348 quit=412
 
 shoot index
 click 466 452 && shoot deflexions
@@ -86,4 +87,5 @@ click 72 $index && shoot index-again
 click 466 516 && shoot indices
 click 72 $dictionary && shoot dictionnaire
 click 72 $about && shoot apropos
+click 72 $quit && shoot question
 rm -f "$out/again.png" "$out/index-again.png"
