@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The Debian package of a checkout, as dpkg-buildpackage builds it:
 #
-#   debian_package.sh SOURCE FOLDER [UMASK]
+#   debian_package.sh SOURCE FOLDER [UMASK [now]]
 #
 # Copies the checkout's files (those git tracks or would track: no build folder) into
-# FOLDER/tracinor, builds the package there with `dpkg-buildpackage -us -uc -b` under UMASK
+# FOLDER/tracinor, with their dates (or dated now, with "now"), builds the package there with `dpkg-buildpackage -us -uc -b` under UMASK
 # (022 by default), SOURCE_DATE_EPOCH the time of the checkout's last commit, and leaves it as
 # FOLDER/tracinor.deb, with the build's output in FOLDER/build.log.
 set -euo pipefail
 source=$(realpath "$1")
 out=$2
 mask=${3:-022}
+dates=${4:-kept}
 rm -rf "$out"
 mkdir -p "$out/tracinor"
 out=$(realpath "$out")
@@ -27,6 +28,7 @@ if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
 else
   (cd "$source" && tar --exclude='./build-*' -cf - .) | tar -C "$out/tracinor" -xf -
 fi
+[[ $dates != now ]] || find "$out/tracinor" -exec touch --no-dereference {} +
 (
   cd "$out/tracinor"
   umask "$mask"

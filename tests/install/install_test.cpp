@@ -383,12 +383,13 @@ TEST(DebianPackage, BothProgramsAreHardened) {
     }
 }
 
-// Built again in another folder, deeper, under another umask, the package is the same.
+// Built again in another folder, deeper, under another umask and from files dated now, the
+// package is the same.
 TEST(DebianPackage, ASecondBuildElsewhereGivesTheSameBytes) {
     const fs::path again = fs::path(std::getenv("TRACINOR_DEBIAN_PACKAGE")).concat("-again");
     const auto run = RunProgram(
         "bash " + Quoted(fs::path(TRACINOR_SOURCE_DIR) / "tests/install/debian_package.sh") + " " +
-            Quoted(TRACINOR_SOURCE_DIR) + " " + Quoted(again / "elsewhere") + " 077",
+            Quoted(TRACINOR_SOURCE_DIR) + " " + Quoted(again / "elsewhere") + " 077 now",
         Errors::Joined);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(ReadBytes(again / "elsewhere/tracinor.deb") == ReadBytes(Package()));
