@@ -14,6 +14,7 @@
 #include <cups/cups.h>
 
 #include "app/QtText.h"
+#include "app/WindowFonts.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 
@@ -78,7 +79,7 @@ QImage ToQImage(const Bitmap& bitmap) {
 TQtPrintCanvas::TQtPrintCanvas(QPaintDevice& device) : device_(device) {}
 
 QFont TQtPrintCanvas::QtFont(const TRpFont& font) const {
-    QFont qfont(FromCp1252(font.Name));
+    QFont qfont(WindowFamily(FromCp1252(font.Name)));
     // A size in points keeps its physical size: the character height in this device's pixels,
     // rounded as a font height is.
     const double dpi = device_.logicalDpiY() > 0 ? device_.logicalDpiY() : kScreenPixelsPerInch;

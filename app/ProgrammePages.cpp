@@ -9,6 +9,7 @@
 #include <span>
 
 #include "app/QtText.h"
+#include "app/WindowFonts.h"
 #include "platform/CodePages.h"
 #include "platform/Pictures.h"
 #include "resources/Resources.h"
@@ -57,7 +58,7 @@ QFont ArialFont(int pixels, bool bold) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     font.setBold(bold);
-    return font;
+    return WindowFace(font);
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
@@ -104,7 +105,7 @@ void TProgramForm::BuildWindow() {
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setWindowIcon(QIcon(PngPixmap(kIconPngData, kIconPngSize)));
     setFixedSize(800, 600);
-    setFont(WindowFont());
+    setFont(WindowFace(WindowFont()));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);

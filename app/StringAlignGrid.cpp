@@ -10,6 +10,7 @@
 #include "app/KeyboardCues.h"
 #include "app/QtText.h"
 #include "app/TableClipboard.h"
+#include "app/WindowFonts.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 
@@ -66,7 +67,7 @@ TStringAlignGrid::TStringAlignGrid(int table, QWidget* parent)
     setLineWidth(2);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFont(WindowFont());
+    setFont(WindowFace(WindowFont()));
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, Qt::white);

@@ -11,7 +11,7 @@
 namespace tracinor {
 
 // The main window's font: "MS Sans Serif", 8 points (11 pixels at 96 dots per inch), drawn with
-// the face fontconfig substitutes for that name.
+// the face of the window's list that stands for that name (WindowFace, app/WindowFonts.h).
 QFont WindowFont();
 
 // The child index of a grid cell in the grid's accessible table (app/Accessibility.cpp): the header

@@ -77,6 +77,7 @@ const char* const kUsage =
     "       tracinor-export --all FOLDER\n"
     "       tracinor-export --trace TABLE\n"
     "       tracinor-export --help\n"
+    "       tracinor-export --version\n"
     "TABLE: 1 to 4, deflexions, intervalles, indices or dictionnaire\n"
     "FORMAT: csv doc htm pdf rtf txt xls xml xlsx (the dictionary: doc htm pdf rtf txt)\n"
     "A FILE whose name has no dot gets the format's extension; --all creates FOLDER.\n"
@@ -361,6 +362,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "--help") {
         Expect(args, 1, "no argument");
         out << kUsage;
+        return kExitOk;
+    }
+    if (command == "--version") {
+        Expect(args, 1, "no argument");
+        out << "tracinor-export (Tracinor) " << TRACINOR_VERSION << '\n';
         return kExitOk;
     }
     if (command == "--list") {

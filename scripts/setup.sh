@@ -28,7 +28,6 @@ run_packages=(
   fonts-liberation2 fonts-dejavu-core          # the faces the layout measures with
   qt6-base-dev                                 # the window
   qt6-translations-l10n                        # French texts of Qt's own dialogs
-  cups-client                                  # printing on the system's printer
   libacl1-dev                                  # a replaced file keeps its ACL (libacl)
   libcups2-dev                                 # the window asks CUPS whether a queue takes jobs
 )
@@ -52,10 +51,14 @@ test_packages=(
   xvfb xauth xdotool imagemagick       # the window on a virtual display
   x11-utils openbox                    # xprop, xwininfo; a window manager for the screen tests
   cups printer-driver-cups-pdf         # a print queue that prints to PDF
+  cups-client                          # lpadmin and lpstat, which set up and watch that queue
   desktop-file-utils                   # desktop-file-validate
   appstream                            # appstreamcli validate
   groff-base                           # the manual pages checked with groff
-  dpkg-dev file                        # the Debian package: dpkg-shlibdeps, dpkg-deb
+  dpkg-dev debhelper                   # the Debian package: dpkg-buildpackage, dh, dpkg-deb
+  lintian                              # the package checked as Debian checks it
+  devscripts                           # hardening-check, which reads the programs' hardening
+  mmdebstrap                           # a minimal Debian 12 root the package is installed into
   bash-completion                      # the completion loader
   acl attr                             # setfacl, getfacl, setfattr, getfattr: ACLs and xattrs kept
   # A screen reader's view of the window: the AT-SPI bus and registry, the pyatspi client the
@@ -74,8 +77,17 @@ done
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
+# Without root and without sudo, says in one line what root is to run, and stops.
+need_root() {
+  if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+    echo "setup: $1 needs root and there is no sudo; as root, run: $2" >&2
+    exit 1
+  fi
+}
 
 if [ ${#missing[@]} -gt 0 ]; then
+  need_root "installing ${missing[*]}" \
+    "apt-get update && apt-get install --no-install-recommends ${missing[*]}"
   echo "setup: installing ${missing[*]}"
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -87,6 +99,7 @@ if [ "$purpose" = test ]; then
   generate=no
   for name in fr_FR ps_AF; do
     locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8\$" && continue
+    need_root "the $name locale" "$(realpath "$0") test"
     as_root sed -i "s/^# *\($name.UTF-8 UTF-8\)/\1/" /etc/locale.gen
     grep -q "^$name.UTF-8 UTF-8" /etc/locale.gen || echo "$name.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
     generate=yes

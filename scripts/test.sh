@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Tracinor optimised (the release preset, which the package tests read), then the bench
+# Builds Tracinor optimised (the release preset, what run.sh starts), then the bench
 # preset (optimised, with the tests and benchmarks: every program must compile optimised with
 # every warning an error too), then the tests preset (address and undefined-behaviour
 # sanitizers), and runs every test of the sanitizer build; then runs each fuzz target for a few

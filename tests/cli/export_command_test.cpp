@@ -66,6 +66,7 @@ TEST(ExportCommand, UsageErrorsSayOneLineAndWriteNothing) {
              Case{"", "no command given"},
              Case{"--list extra", "--list takes no argument"},
              Case{"--help me", "--help takes no argument"},
+             Case{"--version 1", "--version takes no argument"},
              Case{"--bogus", "unknown option \"--bogus\""},
              Case{"1 csv", "a save takes three arguments, TABLE FORMAT FILE"},
              Case{"--all", "--all takes one argument, FOLDER"},
@@ -105,8 +106,15 @@ TEST(ExportCommand, HelpIsTheFullUsageOnTheStandardOutput) {
     EXPECT_EQ(r.output.rfind("usage: tracinor-export --list\n", 0), 0u) << r.output;
     for (const char* line :
          {"       tracinor-export TABLE FORMAT FILE\n", "       tracinor-export --all FOLDER\n",
-          "       tracinor-export --trace TABLE\n"})
+          "       tracinor-export --trace TABLE\n", "       tracinor-export --version\n"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line;
+}
+
+TEST(ExportCommand, VersionIsTheNameAndVersionOnTheStandardOutput) {
+    ProgramResult r = RunCommand("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.errors.empty()) << r.errors;
+    EXPECT_EQ(r.output, "tracinor-export (Tracinor) 1.0\n");
 }
 
 // A standard output that cannot be written fails the run, with the system's reason.

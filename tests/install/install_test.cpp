@@ -116,7 +116,8 @@ TEST(InstalledTree, TheDesktopEntryValidatesAndStartsTheProgramWithItsIcon) {
     for (const std::string& line : std::vector<std::string>{
              "Type=Application", "Name=Tracinor", "Exec=tracinor", "Icon=" + kAppId,
              "Categories=Science;MedicalSoftware;",
-             "Comment=Valeurs normales de l'électrocardiogramme et dictionnaire des termes de "
+             "Comment=Normal values of the electrocardiogram and a dictionary of ECG terms",
+             "Comment[fr]=Valeurs normales de l'électrocardiogramme et dictionnaire des termes de "
              "l'ECG"})
         EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
 }
@@ -133,8 +134,43 @@ TEST(InstalledTree, TheMetadataValidatesAndNamesTheDesktopEntry) {
     EXPECT_NE(text.find("<id>" + kAppId + "</id>"), std::string::npos);
     EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
               std::string::npos);
-    EXPECT_NE(text.find("<caption>"), std::string::npos) << "screenshots described";
     EXPECT_NE(check.output.find(kAppId + ".metainfo.xml"), std::string::npos) << check.output;
+    // With its network checks too: the metadata names no address the build was not given.
+    const auto online = RunProgram("appstreamcli validate " + Quoted(metainfo), Errors::Joined);
+    EXPECT_EQ(online.status, 0) << online.output;
+    EXPECT_EQ(online.output.find("W:"), std::string::npos) << online.output;
+    for (const char* part : {"<project_license>GPL-3.0-or-later</project_license>",
+                             "<languages>\n    <lang>fr</lang>\n  </languages>",
+                             "<summary>Normal values of the electrocardiogram",
+                             "<summary xml:lang=\"fr\">Valeurs normales"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(text.find("example.org"), std::string::npos);
+    EXPECT_EQ(text.find("<url"), std::string::npos) << "no homepage configured";
+}
+
+// Configured with a homepage, a contact and screenshots, the metadata names them and validates.
+TEST(InstalledTree, TheMetadataNamesTheLinksTheBuildIsGiven) {
+    TempFolder folder;
+    const fs::path made = folder.Path() / (kAppId + ".metainfo.xml");
+    const fs::path desktop = fs::path(TRACINOR_SOURCE_DIR) / "resources/desktop";
+    const auto run =
+        RunProgram("cmake -DINPUT=" + Quoted(desktop / (kAppId + ".metainfo.xml.in")) +
+                       " -DOUTPUT=" + Quoted(made) +
+                       " -DHOMEPAGE=https://tracinor.test/ -DCONTACT=contact@tracinor.test"
+                       " -DSCREENSHOTS=https://tracinor.test/captures -P " +
+                       Quoted(desktop / "Metainfo.cmake"),
+                   Errors::Joined);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto check = RunProgram("appstreamcli validate --no-net " + Quoted(made), Errors::Joined);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output.find("W:"), std::string::npos) << check.output;
+    const std::string text = ReadFile(made);
+    for (const char* part :
+         {"<url type=\"homepage\">https://tracinor.test/</url>",
+          "<update_contact>contact@tracinor.test</update_contact>",
+          ">https://tracinor.test/captures/index.png</image>", "<caption xml:lang=\"fr\">"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_NE(text.find("<caption>"), std::string::npos) << "screenshots described";
 }
 
 class ManualPage : public ::testing::TestWithParam<std::string> {};
@@ -177,6 +213,13 @@ std::string WithoutDates(const fs::path& file) {
     static const std::regex dates(
         "/CreationDate \\([^)]*\\)|<Date>[^<]*</Date>|<Time>[^<]*</Time>");
     return std::regex_replace(text, dates, "DATE");
+}
+
+// A saved text with the RTF and Word files' font table masked: it lists the installed families,
+// which differ from one system to another.
+std::string WithoutFontTable(const std::string& text) {
+    static const std::regex table("\\{\\\\fonttbl[^\n]*");
+    return std::regex_replace(text, table, "FONTS");
 }
 
 // Both run from a folder of their own and save into its "out", so that the HTML pages, which
@@ -251,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Completion{"a first word", "tracinor-export ''",
                    "1 2 3 4 deflexions intervalles indices dictionnaire --list --all --trace "
-                   "--help"},
-        Completion{"an option", "tracinor-export --", "--list --all --trace --help"},
+                   "--help --version"},
+        Completion{"an option", "tracinor-export --", "--list --all --trace --help --version"},
         Completion{"a table key", "tracinor-export d", "deflexions dictionnaire"},
         Completion{"the formats of a table", "tracinor-export 2 ''",
                    "csv doc htm pdf rtf txt xls xml xlsx"},
@@ -279,9 +322,12 @@ TEST(DebianPackage, HoldsTheInstalledTreeUnderUsr) {
         else
             EXPECT_EQ(line.substr(0, 10), "-rw-r--r--") << path;
     }
-    std::set<std::string> expected;
+    // The manual pages compressed, as Debian's policy asks, and the package's documents.
+    std::set<std::string> expected = {"usr/share/doc/tracinor/copyright",
+                                      "usr/share/doc/tracinor/changelog.Debian.gz",
+                                      "usr/share/lintian/overrides/tracinor"};
     for (const std::string& file : ExpectedFiles())
-        expected.insert("usr/" + file);
+        expected.insert("usr/" + file + (file.rfind("share/man/", 0) == 0 ? ".gz" : ""));
     EXPECT_EQ(files, expected);
 }
 
@@ -300,8 +346,141 @@ TEST(DebianPackage, DependsOnTheLibrariesItLinksAndWhatItNeedsAtRunTime) {
     for (const char* package :
          {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
           "libqt6printsupport6", "libfontconfig1", "libfreetype6", "libjpeg62-turbo",
-          "libxlsxwriter4", "fonts-liberation2", "qt6-qpa-plugins", "cups-client"})
+          "libxlsxwriter4", "fonts-liberation2", "fonts-dejavu-core", "qt6-qpa-plugins", "libcups2"})
         EXPECT_EQ(names.count(package), 1u) << package << " in " << depends;
+    // Qt prints through libcups: no CUPS command is run.
+    EXPECT_EQ(names.count("cups-client"), 0u) << depends;
+}
+
+TEST(DebianPackage, LintianFindsNoErrorOrWarningEvenPedantic) {
+    const auto check = RunProgram("lintian --pedantic " + Quoted(Package()) +
+                                  " 2>&1 | grep -v "
+                                  "'^running with root privileges'");
+    std::istringstream lines(check.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) << line;
+    const auto copyright = RunProgram("dpkg-deb --fsys-tarfile " + Quoted(Package()) +
+                                      " | tar -xOf - ./usr/share/doc/tracinor/copyright");
+    EXPECT_EQ(copyright.output.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
+                                     "copyright-format/1.0/\n",
+                                     0),
+              0u);
+    EXPECT_NE(copyright.output.find("License: GPL-3+\n"), std::string::npos);
+}
+
+// Debian's hardening in both programs; the control-flow protection is compiled in (its
+// instructions are there), but Debian 12's C library start files carry no CET marking, so the
+// linker leaves the programs unmarked and hardening-check is told not to look for it.
+TEST(DebianPackage, BothProgramsAreHardened) {
+    TempFolder folder;
+    ASSERT_EQ(RunProgram("dpkg-deb -x " + Quoted(Package()) + " " + Quoted(folder.Path())).status,
+              0);
+    for (const char* program : {"usr/bin/tracinor", "usr/bin/tracinor-export"}) {
+        const fs::path file = folder.Path() / program;
+        const auto check =
+            RunProgram("hardening-check --nocfprotection " + Quoted(file), Errors::Joined);
+        EXPECT_EQ(check.status, 0) << check.output;
+        EXPECT_NE(RunProgram("objdump -d " + Quoted(file) + " | grep -m 1 -c endbr64").output,
+                  "0\n")
+            << program;
+    }
+}
+
+// Built again in another folder, deeper, under another umask and from files dated now, the
+// package is the same.
+TEST(DebianPackage, ASecondBuildElsewhereGivesTheSameBytes) {
+    const fs::path again = fs::path(std::getenv("TRACINOR_DEBIAN_PACKAGE")).concat("-again");
+    const auto run = RunProgram(
+        "bash " + Quoted(fs::path(TRACINOR_SOURCE_DIR) / "tests/install/debian_package.sh") + " " +
+            Quoted(TRACINOR_SOURCE_DIR) + " " + Quoted(again / "elsewhere") + " 077 now",
+        Errors::Joined);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(ReadBytes(again / "elsewhere/tracinor.deb") == ReadBytes(Package()));
+    fs::remove_all(again);
+}
+
+// The package installed with apt into a minimal Debian 12 root, with Xvfb alone besides: the
+// window draws every page as the package's program does on this machine, the programs print
+// their version, the window without a display says so, and the saves are the build's.
+TEST(DebianPackage, OnAMinimalSystemTheWindowDrawsAsHereAndSavesAsTheBuild) {
+    const fs::path out = fs::path(std::getenv("TRACINOR_DEBIAN_PACKAGE")).concat("-minimal");
+    const auto run = RunProgram(
+        "bash " + Quoted(fs::path(TRACINOR_SOURCE_DIR) / "tests/install/minimal_root.sh") + " " +
+            Quoted(Package()) + " " + Quoted(out),
+        Errors::Joined);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* page :
+         {"index", "deflexions", "intervalles", "indices", "dictionnaire", "apropos", "question"}) {
+        const std::string name = std::string(page) + ".png";
+        const auto differ = RunProgram("compare -metric AE " + Quoted(out / "here" / name) + " " +
+                                           Quoted(out / "pages" / name) + " null:",
+                                       Errors::Joined);
+        EXPECT_EQ(differ.output, "0") << page << ": differing pixels";
+    }
+    EXPECT_EQ(ReadFile(out / "version"), "tracinor (Tracinor) " TRACINOR_VERSION
+                                         "\ntracinor-export (Tracinor) " TRACINOR_VERSION "\n");
+    EXPECT_EQ(ReadFile(out / "no-display"),
+              "tracinor: no display to open the window on: DISPLAY is not set\nexit 1\n");
+    TempFolder folder;
+    ASSERT_EQ(RunProgram("cd " + Quoted(folder.Path()) + " && " + Quoted(TRACINOR_EXPORT_EXE) +
+                         " --all out")
+                  .status,
+              0);
+    std::set<std::string> names;
+    for (const auto& file : fs::directory_iterator(folder.Path() / "out")) {
+        const std::string name = file.path().filename().string();
+        names.insert(name);
+        EXPECT_TRUE(WithoutFontTable(WithoutDates(out / "saves" / name)) ==
+                    WithoutFontTable(WithoutDates(file.path())))
+            << name;
+    }
+    EXPECT_EQ(names.size(), 30u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out / "saves"), fs::directory_iterator()),
+              static_cast<long>(names.size()));
+}
+
+// The installed programs' own options: the version, and the window with no display.
+TEST(InstalledTree, BothProgramsPrintTheirNameAndVersion) {
+    for (const char* program : {"tracinor", "tracinor-export"}) {
+        const auto run =
+            RunProgram(Quoted(Prefix() / "bin" / program) + " --version", Errors::Joined);
+        EXPECT_EQ(run.status, 0) << program;
+        EXPECT_EQ(run.output, std::string(program) + " (Tracinor) " TRACINOR_VERSION "\n");
+    }
+}
+
+TEST(InstalledTree, TheWindowWithoutADisplaySaysSoInOneLineAndExits1) {
+    for (const std::string display : {"", ":999"}) {
+        const auto run =
+            RunProgram("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                           (display.empty() ? std::string("-u DISPLAY") : "DISPLAY=" + display) +
+                           " " + Quoted(Prefix() / "bin/tracinor"),
+                       Errors::Joined);
+        EXPECT_EQ(run.status, 1) << display;
+        EXPECT_EQ(run.output, display.empty()
+                                  ? "tracinor: no display to open the window on: DISPLAY is not "
+                                    "set\n"
+                                  : "tracinor: cannot open the window on the display \":999\"\n");
+    }
+}
+
+// Every source file names its licence in its first five lines. Disabled until the headers carry
+// the line: then drop "DISABLED_" from its name.
+TEST(SourceTree, DISABLED_EverySourceFileNamesItsLicenceInItsFirstLines) {
+    const auto files = RunProgram("git -C " + Quoted(TRACINOR_SOURCE_DIR) +
+                                  " ls-files '*.cpp' '*.h' '*.c' '*CMakeLists.txt' '*.cmake' "
+                                  "'*.sh' '*.1' .ci/run 'scripts/*' 'resources/bash-completion/*'");
+    ASSERT_EQ(files.status, 0);
+    std::istringstream lines(files.output);
+    for (std::string file; std::getline(lines, file);) {
+        std::istringstream text(ReadFile(fs::path(TRACINOR_SOURCE_DIR) / file));
+        bool named = false;
+        std::string line;
+        for (int i = 0; i < 5 && std::getline(text, line); ++i)
+            named = named ||
+                    line.find("SPDX-License-Identifier: GPL-3.0-or-later") != std::string::npos;
+        EXPECT_TRUE(named) << file;
+    }
 }
 
 } // namespace

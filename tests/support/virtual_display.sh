@@ -42,7 +42,7 @@ start_window_program() {
 # said is kept in $out/program-refused.log.
 window_program_alive() {
   kill -0 "$window_program" 2>/dev/null && return 0
-  ((window_restarts < 2)) && grep -q 'could not connect to display' "$out/program.log" || return 1
+  ((window_restarts < 2)) && grep -qE 'could not connect to display|cannot open the window on the display' "$out/program.log" || return 1
   cat "$out/program.log" >>"$out/program-refused.log"
   window_restarts=$((window_restarts + 1))
   sleep 0.5
