@@ -434,7 +434,7 @@ TEST(DebianPackage, OnAMinimalSystemTheWindowDrawsAsHereAndSavesAsTheBuild) {
                     WithoutFontTable(WithoutDates(file.path())))
             << name;
     }
-    EXPECT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.size(), 33u);
     EXPECT_EQ(std::distance(fs::directory_iterator(out / "saves"), fs::directory_iterator()),
               static_cast<long>(names.size()));
 }
