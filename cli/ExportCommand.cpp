@@ -12,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
+#include "platform/FontConfiguration.h"
 #include "platform/Fonts.h"
 #include "platform/OutputBatch.h"
 #include "platform/TemporaryFiles.h"
@@ -178,6 +180,11 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         Say(err, "Cannot create folder \"" + folder + "\". " + error.message());
         return kExitRunFailed;
     }
+    // Memory the saves free stays in the heap, for the saves that follow: handing it back to the
+    // system (a large block's unmapping, a heap's trimming) in a process of several threads
+    // flushes it from the TLBs of the processors the others run on, and the run is short.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // fontconfig's start-up and the font list, which every save waits for, come first on this
     // thread alone: the start-up allocates and frees much, and takes about half as long in a
     // process of one thread as on one of several. What fails here fails again in the saves,
@@ -231,8 +238,9 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     };
     // The threads block the signals that remove the temporary files: their handler runs on
     // this thread, which only waits.
+    // Four threads at most: more give no shorter run, only more processor time.
     const size_t count = std::min<size_t>(
-        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8), saves.size());
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4), saves.size());
     std::vector<std::thread> threads;
     {
         const CleanUpSignalsBlocked blocked;
@@ -278,6 +286,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         Expect(args, 1, "no argument");
         return List(out);
     }
+    // The commands below measure fonts: fontconfig starts from a configuration built in memory
+    // when that gives the system's fonts, which is quicker than reading the system's files.
+    fonts::UsePrivateConfiguration();
     if (command == "--all") {
         Expect(args, 2, "one argument, FOLDER");
         return All(args[1], out, err);
