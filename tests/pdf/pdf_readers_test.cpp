@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/CodePages.h"
@@ -448,7 +449,7 @@ TEST(PdfReadersOfLongTables, FileIsTheDocumentInMemory) {
     };
     TempFolder folder;
     const auto path = folder / "longue.pdf";
-    const auto [memory, pages] = save("");
+    const auto [memory, pages] = save(""); // rows 1 to 2499, row 0 the headings
     ASSERT_GT(pages, 40) << "too short a table to fill many pages";
     EXPECT_EQ(save(path.string()).first, ""); // a file's document is not kept in memory
     const ByteStream bytes = ReadBytes(path);
@@ -459,12 +460,12 @@ TEST(PdfReadersOfLongTables, FileIsTheDocumentInMemory) {
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output.find("WARNING"), std::string::npos) << check.output;
     const CommandResult info = RunCommand("timeout 60 pdfinfo " + Quoted(path));
-    EXPECT_NE(info.output.find("Pages:          " + std::to_string(pages) + "\n"),
-              std::string::npos)
-        << info.output;
+    const size_t at = info.output.find("\nPages:");
+    ASSERT_NE(at, std::string::npos) << info.output;
+    EXPECT_EQ(std::atoi(info.output.c_str() + at + 7), pages) << info.output;
     const CommandResult last = RunCommand("timeout 60 pdftotext -f " + std::to_string(pages) +
                                           " -raw " + Quoted(path) + " -");
-    EXPECT_NE(last.output.find("Ligne 2500, colonne 4"), std::string::npos) << last.output;
+    EXPECT_NE(last.output.find("Ligne 2499, colonne 3"), std::string::npos) << last.output;
 }
 
 } // namespace
