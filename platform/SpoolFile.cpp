@@ -50,7 +50,9 @@ void SpoolFile::Write(std::string_view bytes) {
 void SpoolFile::Flush() {
     if (buffer_.empty()) return;
     if (fd_ < 0) {
-        fd_ = CreateUnnamed(file_helpers::FolderOf(path_));
+        std::string target; // the file the path names once its links are followed
+        if (const int error = file_helpers::FollowLinks(path_, target)) Fail(error);
+        fd_ = CreateUnnamed(file_helpers::FolderOf(target));
         if (fd_ < 0) Fail(errno);
     }
     for (size_t done = 0; done < buffer_.size();) {
