@@ -42,15 +42,19 @@ constexpr const char* kUserFile = "50-user.conf";
 constexpr const char* kLocalFile = "51-local.conf";
 constexpr const char* kNoBitmapsFile = "70-no-bitmaps.conf";
 
-bool ReadWhole(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A whole file, `name` in the folder `dir` (a descriptor, or AT_FDCWD); a read shorter than
+// asked for is its end, so that a small file takes one read.
+bool ReadWhole(int dir, const char* name, std::string& text) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char block[8192];
+    char block[16384];
     ssize_t n;
-    while ((n = ::read(fd, block, sizeof block)) > 0)
-        text.append(block, static_cast<size_t>(n));
+    do {
+        n = ::read(fd, block, sizeof block);
+        if (n > 0) text.append(block, static_cast<size_t>(n));
+    } while (n == static_cast<ssize_t>(sizeof block));
     ::close(fd);
-    return n == 0;
+    return n >= 0;
 }
 
 bool Exists(const std::string& path) {
@@ -123,7 +127,7 @@ bool StockConfiguration(bool& rejectBitmaps) {
     if (Exists(folder + "/local.conf")) return false;
 
     std::string text;
-    if (!ReadWhole(folder + "/fonts.conf", text)) return false;
+    if (!ReadWhole(AT_FDCWD, (folder + "/fonts.conf").c_str(), text)) return false;
     std::vector<std::string> elements = FontSetElements(text);
     std::vector<std::string> stock(std::begin(kStockFolders), std::end(kStockFolders));
     std::sort(elements.begin(), elements.end());
@@ -141,7 +145,7 @@ bool StockConfiguration(bool& rejectBitmaps) {
             name.compare(name.size() - 5, 5, ".conf") != 0)
             continue;
         std::string file;
-        if (!ReadWhole(folder + "/conf.d/" + name, file)) {
+        if (!ReadWhole(::dirfd(dir), entry->d_name, file)) {
             stockFiles = false;
             break;
         }
