@@ -23,7 +23,7 @@ constexpr const char* kConfigFolder = "/etc/fonts";
 // The elements of fontconfig's stock fonts.conf that make its font sets, blanks between tags
 // left out: the folders, the cache folders, the rejection of the package manager's temporary
 // files and the inclusion of conf.d.
-constexpr const char* kStockFolders[] = {
+constexpr const char* kStockElements[] = {
     "<selectfont><rejectfont><glob>*.dpkg-tmp</glob></rejectfont></selectfont>",
     "<selectfont><rejectfont><glob>*.dpkg-new</glob></rejectfont></selectfont>",
     "<dir>/usr/share/fonts</dir>",
@@ -91,12 +91,12 @@ std::vector<std::string> FontSetElements(const std::string& text) {
                 const char c = bare[k];
                 const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
                 if (blank && !element.empty() && element.back() == '>') {
-                    size_t next = k;
-                    while (next < stop && (bare[next] == ' ' || bare[next] == '\t' ||
-                                           bare[next] == '\n' || bare[next] == '\r'))
-                        ++next;
-                    if (next < stop && bare[next] == '<') {
-                        k = next - 1;
+                    size_t after = k;
+                    while (after < stop && (bare[after] == ' ' || bare[after] == '\t' ||
+                                            bare[after] == '\n' || bare[after] == '\r'))
+                        ++after;
+                    if (after < stop && bare[after] == '<') {
+                        k = after - 1;
                         continue;
                     }
                 }
@@ -129,7 +129,7 @@ bool StockConfiguration(bool& rejectBitmaps) {
     std::string text;
     if (!ReadWhole(AT_FDCWD, (folder + "/fonts.conf").c_str(), text)) return false;
     std::vector<std::string> elements = FontSetElements(text);
-    std::vector<std::string> stock(std::begin(kStockFolders), std::end(kStockFolders));
+    std::vector<std::string> stock(std::begin(kStockElements), std::end(kStockElements));
     std::sort(elements.begin(), elements.end());
     std::sort(stock.begin(), stock.end());
     if (elements != stock) return false;
@@ -168,7 +168,7 @@ bool UsePrivateConfiguration() {
     bool rejectBitmaps = false;
     if (!StockConfiguration(rejectBitmaps)) return false;
     std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
-    for (const char* element : kStockFolders)
+    for (const char* element : kStockElements)
         if (std::string(element).rfind("<include", 0) != 0) xml += std::string(element) + "\n";
     if (rejectBitmaps)
         xml += "<selectfont><rejectfont><pattern><patelt name=\"scalable\"><bool>false</bool>"
