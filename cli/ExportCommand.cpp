@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
@@ -185,6 +186,13 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     // flushes it from the TLBs of the processors the others run on, and the run is short.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // So are the stacks of the threads that end: at 2 MiB each, the C library keeps them all
+    // for the threads that follow rather than unmapping them.
+    pthread_attr_t stacks;
+    if (pthread_getattr_default_np(&stacks) == 0) {
+        if (pthread_attr_setstacksize(&stacks, 2 << 20) == 0) pthread_setattr_default_np(&stacks);
+        pthread_attr_destroy(&stacks);
+    }
     // fontconfig's start-up and the font list, which every save waits for, come first on this
     // thread alone: the start-up allocates and frees much, and takes about half as long in a
     // process of one thread as on one of several. What fails here fails again in the saves,
