@@ -191,7 +191,8 @@ TEST_F(SaveEdges, TheFontsAreThoseOfTheSystemsConfiguration) {
         Export("--all " + Quoted(folder), "FONTCONFIG_FILE=/etc/fonts/fonts.conf");
     ASSERT_EQ(r.status, 0) << r.errors;
     const auto read = tracinor::test_support::Contents(folder);
-    ASSERT_EQ(built.size(), 30u);
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(read.size(), built.size());
     for (const auto& [name, bytes] : read)
         EXPECT_TRUE(built.count(name) && built.at(name) == bytes) << name << " differs";
 }
