@@ -170,8 +170,7 @@ int List(std::ostream& out) {
     return kExitOk;
 }
 
-// `fontsStarted`: fontconfig started from the configuration built in memory.
-int All(const std::string& folder, std::ostream& out, std::ostream& err, bool fontsStarted) {
+int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::exists(folder, error) && !fs::is_directory(folder, error))
@@ -194,16 +193,13 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err, bool fo
         if (pthread_attr_setstacksize(&stacks, 2 << 20) == 0) pthread_setattr_default_np(&stacks);
         pthread_attr_destroy(&stacks);
     }
-    // fontconfig's own start-up, where the configuration was not built in memory, comes first
-    // on this thread alone: it allocates and frees much, and takes about half as long in a
+    // fontconfig's start-up and the font list, which every save waits for, come first on this
+    // thread alone: the start-up allocates and frees much, and takes about half as long in a
     // process of one thread as on one of several. What fails here fails again in the saves,
-    // which report it. Started from the configuration in memory, fontconfig is quick to start,
-    // and the font list is made by the first save that needs it, while the others run.
-    if (!fontsStarted) {
-        try {
-            fonts::InstalledFamilies();
-        } catch (const std::exception&) {
-        }
+    // which report it.
+    try {
+        fonts::InstalledFamilies();
+    } catch (const std::exception&) {
     }
     // The saves run at once on a few threads, each thread with its own templates and
     // filters; their files are synced in the background as they come and renamed into place in
@@ -300,10 +296,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     // The commands below measure fonts: fontconfig starts from a configuration built in memory
     // when that gives the system's fonts, which is quicker than reading the system's files.
-    const bool fontsStarted = fonts::UsePrivateConfiguration();
+    fonts::UsePrivateConfiguration();
     if (command == "--all") {
         Expect(args, 2, "one argument, FOLDER");
-        return All(args[1], out, err, fontsStarted);
+        return All(args[1], out, err);
     }
     if (command == "--trace") {
         Expect(args, 2, "one argument, TABLE");
