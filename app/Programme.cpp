@@ -89,8 +89,10 @@ void TProgramForm::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, 0, width() - 1, height() - 1);
     if (!painted_) {
+        // The window is painted first, then its child widgets, and the frame is shown once all
+        // are: the signal comes after that, from the event loop.
         painted_ = true;
-        emit FirstPainted();
+        QMetaObject::invokeMethod(this, &TProgramForm::FirstPainted, Qt::QueuedConnection);
     }
 }
 

@@ -137,7 +137,8 @@ public:
     std::vector<QWidget*> PageFocusChain() const;
 
 signals:
-    // The window's first paint, for start-up measurements.
+    // The window's first complete frame, the window and every child widget painted and the frame
+    // shown, for start-up measurements.
     void FirstPainted();
 
 protected:

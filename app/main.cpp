@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     };
     ProgramForm.Reports = &reports;
 
-    // TRACINOR_STARTUP_PROBE set: the wall-clock time of the first painted frame on stderr,
-    // for start-up measurements.
+    // TRACINOR_STARTUP_PROBE set: the wall-clock time of the first complete frame on stderr,
+    // the window and its child widgets painted and shown, for start-up measurements.
     if (!qEnvironmentVariableIsEmpty("TRACINOR_STARTUP_PROBE"))
         QObject::connect(&ProgramForm, &tracinor::TProgramForm::FirstPainted, [] {
             timespec now{};

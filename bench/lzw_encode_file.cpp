@@ -1,8 +1,8 @@
 // lzw_encode_file IN OUT: writes the LZW code stream of IN (as the PDF and XML pictures carry
-// it) to OUT. A whole process, to be timed beside `compress -b 12 -c IN > OUT`: it maps IN and
-// writes the codes as they come, in blocks of 256 KiB.
+// it) to OUT. A whole process, to be timed beside `compress -b 12 -c IN > OUT`: it reads IN as
+// a stream, 256 KiB at a time, and writes the codes as they come, in blocks of 256 KiB, so that
+// its memory is the same whatever the size of IN.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,18 +67,21 @@ int main(int argc, char** argv) {
     }
     try {
         const int fd = open(argv[1], O_RDONLY);
-        struct stat info {};
-        if (fd < 0 || fstat(fd, &info) != 0) Fail(argv[1]);
-        const size_t size = static_cast<size_t>(info.st_size);
-        const uint8_t* bytes = nullptr;
-        if (size > 0) {
-            void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (map == MAP_FAILED) Fail(argv[1]);
-            bytes = static_cast<const uint8_t*>(map);
-        }
+        if (fd < 0) Fail(argv[1]);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         Output output(argv[2]);
-        tracinor::LzwEncode(bytes, size,
-                            [&output](const uint8_t* block, size_t n) { output.Write(block, n); });
+        tracinor::LzwEncoder encoder(
+            [&output](const uint8_t* block, size_t n) { output.Write(block, n); });
+        static uint8_t input[256 * 1024];
+        for (;;) {
+            const ssize_t n = read(fd, input, sizeof input);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Fail(argv[1]);
+            if (n == 0) break;
+            encoder.Encode(input, static_cast<size_t>(n));
+        }
+        encoder.Finish();
+        close(fd);
         output.Close();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

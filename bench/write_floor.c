@@ -1,19 +1,23 @@
-/* The floor of a save-everything run: writes the files of a folder again, each as a save does
- * it and nothing more: into a temporary file beside the target, synced to the disk, then
- * renamed over the target.
+/* The floor of a save-everything run: writes the files of a folder again, each as a save of
+ * `tracinor-export --all` does it and nothing more, on as many threads as --all runs its saves:
+ * each thread takes the next file, writes it into a temporary file beside its target (with the
+ * mode a created file gets), syncs it to the disk and renames it over the target; once every
+ * file is in place, TARGET is synced once, which makes the renames durable.
  *
- *   write_floor [--sync-folder] SOURCE TARGET
+ *   write_floor [--threads N] SOURCE TARGET
  *
  * SOURCE holds the files (a folder written by `tracinor-export --all`); their bytes are read
- * first, then every file is written into TARGET under its own name. With --sync-folder, TARGET
- * is synced once after the last rename, which makes the renames durable. */
+ * first, then written into TARGET under their own names. N is by default the number of threads
+ * of --all's saves: the processors online, 4 at most. */
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 struct File {
@@ -21,6 +25,13 @@ struct File {
     char* bytes;
     size_t size;
 };
+
+static struct File files[256];
+static int count = 0;
+static int next = 0; /* the next file to write, taken atomically */
+static int failed = 0;
+static const char* target_folder;
+static mode_t created_mode;
 
 static int Fail(const char* what, const char* path) {
     fprintf(stderr, "write_floor: %s %s: %s\n", what, path, strerror(errno));
@@ -44,15 +55,16 @@ static int ReadFile(const char* path, struct File* file) {
     return 0;
 }
 
-static int WriteFile(const char* folder, const struct File* file) {
+static int WriteFile(const struct File* file) {
     char target[4096], temp[4096];
-    if (snprintf(target, sizeof target, "%s/%s", folder, file->name) >= (int)sizeof target ||
-        snprintf(temp, sizeof temp, "%s/.floor-XXXXXX", folder) >= (int)sizeof temp) {
+    if (snprintf(target, sizeof target, "%s/%s", target_folder, file->name) >= (int)sizeof target ||
+        snprintf(temp, sizeof temp, "%s/.floor-XXXXXX", target_folder) >= (int)sizeof temp) {
         errno = ENAMETOOLONG;
         return Fail("cannot create", file->name);
     }
     int fd = mkstemp(temp);
     if (fd < 0) return Fail("cannot create", temp);
+    if (fchmod(fd, created_mode) != 0) return Fail("cannot create", temp);
     size_t done = 0;
     while (done < file->size) {
         ssize_t n = write(fd, file->bytes + done, file->size - done);
@@ -65,17 +77,32 @@ static int WriteFile(const char* folder, const struct File* file) {
     return 0;
 }
 
+static void* Work(void* unused) {
+    (void)unused;
+    for (int i; (i = __atomic_fetch_add(&next, 1, __ATOMIC_RELAXED)) < count;)
+        if (WriteFile(&files[i]) != 0) __atomic_store_n(&failed, 1, __ATOMIC_RELAXED);
+    return NULL;
+}
+
 int main(int argc, char** argv) {
-    const int syncFolder = argc == 4 && strcmp(argv[1], "--sync-folder") == 0;
-    if (argc != 3 + syncFolder) {
-        fputs("usage: write_floor [--sync-folder] SOURCE TARGET\n", stderr);
+    int threads = get_nprocs();
+    if (threads > 4) threads = 4;
+    if (threads < 1) threads = 1;
+    if (argc == 5 && strcmp(argv[1], "--threads") == 0) {
+        threads = atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc != 3 || threads < 1) {
+        fputs("usage: write_floor [--threads N] SOURCE TARGET\n", stderr);
         return 2;
     }
-    argv += syncFolder;
+    const mode_t mask = umask(0);
+    umask(mask);
+    created_mode = 0666 & ~mask;
+    target_folder = argv[2];
     DIR* dir = opendir(argv[1]);
     if (!dir) return Fail("cannot open", argv[1]);
-    struct File files[256];
-    int count = 0;
     struct dirent* entry;
     while ((entry = readdir(dir)) != NULL && count < 256) {
         char path[4096];
@@ -88,12 +115,18 @@ int main(int argc, char** argv) {
         ++count;
     }
     closedir(dir);
-    for (int i = 0; i < count; ++i)
-        if (WriteFile(argv[2], &files[i]) != 0) return 1;
-    if (syncFolder) {
-        int folder = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0 || fsync(folder) != 0) return Fail("cannot sync", argv[2]);
-        close(folder);
-    }
+    if (threads > count) threads = count > 0 ? count : 1;
+    pthread_t ids[64];
+    if (threads > 64) threads = 64;
+    int started = 0;
+    while (started < threads && pthread_create(&ids[started], NULL, Work, NULL) == 0)
+        ++started;
+    if (started == 0) Work(NULL);
+    for (int i = 0; i < started; ++i)
+        pthread_join(ids[i], NULL);
+    if (failed) return 1;
+    int folder = open(target_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || fsync(folder) != 0) return Fail("cannot sync", target_folder);
+    close(folder);
     return 0;
 }

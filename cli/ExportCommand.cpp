@@ -16,12 +16,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
+#include "platform/FontConfiguration.h"
 #include "platform/Fonts.h"
 #include "platform/OutputBatch.h"
 #include "platform/Process.h"
@@ -255,6 +258,18 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         Say(err, "Cannot create folder \"" + folder + "\". " + SystemMessage(error.value()));
         return kExitRunFailed;
     }
+    // Memory the saves free stays in the heap, for the saves that follow: handing it back to the
+    // system (a large block's unmapping, a heap's trimming) in a process of several threads
+    // flushes it from the TLBs of the processors the others run on, and the run is short.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // So are the stacks of the threads that end: at 2 MiB each, the C library keeps them all
+    // for the threads that follow rather than unmapping them.
+    pthread_attr_t stacks;
+    if (pthread_getattr_default_np(&stacks) == 0) {
+        if (pthread_attr_setstacksize(&stacks, 2 << 20) == 0) pthread_setattr_default_np(&stacks);
+        pthread_attr_destroy(&stacks);
+    }
     // fontconfig's start-up and the font list, which every save waits for, come first on this
     // thread alone: the start-up allocates and frees much, and takes about half as long in a
     // process of one thread as on one of several. The templates' face is resolved here too, so
@@ -320,7 +335,8 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     };
     // The threads block the signals that remove the temporary files: their handler runs on
     // this thread, which only waits.
-    const size_t count = std::min({std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8),
+    // Four threads at most: more give no shorter run, only more processor time.
+    const size_t count = std::min({std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4),
                                    saves.size(), spare / kThreadDescriptors});
     if (descriptors.free != SIZE_MAX) batch.LimitOpenFiles(spare - count * kThreadDescriptors);
     std::vector<std::thread> threads;
@@ -373,6 +389,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         Expect(args, 1, "no argument");
         return List(out);
     }
+    // The commands below measure fonts: fontconfig starts from a configuration built in memory
+    // when that gives the system's fonts, which is quicker than reading the system's files.
+    fonts::UsePrivateConfiguration();
     if (command == "--all") {
         Expect(args, 2, "one argument, FOLDER");
         return All(args[1], out, err);

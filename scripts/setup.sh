@@ -42,6 +42,7 @@ test_packages=(
   fonts-urw-base35                     # a Type 1 face, which the font layer refuses
   qpdf poppler-utils ghostscript       # PDF readers
   ncompress                            # compress, the LZW benchmark's yardstick
+  hyperfine                            # times the benchmarks that are whole processes
   libxml2-utils                        # xmllint
   libreoffice-calc libreoffice-writer  # Excel, RTF and Word readers
   gnumeric python3-xlrd                # two more Excel readers: ssconvert and xlrd

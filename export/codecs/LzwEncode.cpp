@@ -9,12 +9,16 @@
 #include "export/codecs/Encoders.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -75,7 +79,13 @@ private:
 //
 // The table takes 2 MiB: each thread keeps one, mapped at its first use with every page made
 // present and zero-filled at once (however little of it an input reaches), and every encoding
-// leaves it empty again, whatever ends it.
+// leaves it empty again, whatever ends it. A table given up (at the end of its thread, or of an
+// encoding within another) is kept for the next one rather than unmapped: unmapping it in a
+// process of several threads would flush its pages from the TLBs of the processors the other
+// threads run on. The tables kept are the process's to its end.
+constexpr size_t kTableBytes = size_t{kTableSize} * 256 * 2;
+std::array<std::atomic<uint16_t*>, 16> gSpareTables{};
+
 class ChildTable {
 public:
     ChildTable() {
@@ -111,14 +121,22 @@ public:
     }
 
 private:
-    static constexpr size_t kTableBytes = size_t{kTableSize} * 256 * 2;
     struct Free {
-        void operator()(uint16_t* table) const { ::munmap(table, kTableBytes); }
+        void operator()(uint16_t* table) const {
+            for (std::atomic<uint16_t*>& spare : gSpareTables) {
+                uint16_t* none = nullptr;
+                if (spare.compare_exchange_strong(none, table)) return;
+            }
+            ::munmap(table, kTableBytes);
+        }
     };
     using Table = std::unique_ptr<uint16_t, Free>;
-    // Zero pages mapped writable at once: pages first read as the shared zero page and written
-    // later would each be copied, every copy flushing the page from the other processors' TLBs.
+    // A table given up before, else zero pages mapped writable at once: pages first read as the
+    // shared zero page and written later would each be copied, every copy flushing the page
+    // from the other processors' TLBs.
     static Table Allocate() {
+        for (std::atomic<uint16_t*>& spare : gSpareTables)
+            if (uint16_t* table = spare.exchange(nullptr)) return Table(table);
         void* table = ::mmap(nullptr, kTableBytes, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (table == MAP_FAILED) throw std::bad_alloc();
@@ -141,26 +159,46 @@ void LzwEncode(const ByteStream& input, ByteStream& output) {
 }
 
 void LzwEncode(const uint8_t* bytes, size_t size, const ByteSink& sink) {
-    CodeWriter writer(sink);
-    writer.Put(kClearTable, kMinWidth);
-    if (size == 0) {
-        writer.Put(kEndOfData, kMinWidth);
-        writer.Finish();
-        return;
+    LzwEncoder encoder([&sink](const uint8_t* block, size_t n) { sink(block, n); });
+    encoder.Encode(bytes, size);
+    encoder.Finish();
+}
+
+// The encoder between two pieces: the match so far (the string of the codes not yet written)
+// and the table, taken at the first byte.
+struct LzwEncoder::State {
+    explicit State(ByteSink out) : sink(std::move(out)), writer(sink) {
+        writer.Put(kClearTable, kMinWidth);
     }
 
-    ChildTable table;
+    ByteSink sink;
+    CodeWriter writer;
+    std::optional<ChildTable> table;
     unsigned width = kMinWidth;
     unsigned next = kFirstFree;
+    unsigned match = 0;
+    bool finished = false;
+};
 
-    // Creates entry `next`; the width grows once entry 511, 1023 or 2047 exists.
-    auto created = [&] {
-        if (next == 511 || next == 1023 || next == 2047) ++width;
-        ++next;
-    };
+LzwEncoder::LzwEncoder(ByteSink sink) : state_(std::make_unique<State>(std::move(sink))) {}
 
-    unsigned match = bytes[0];
-    for (size_t i = 1; i < size; ++i) {
+LzwEncoder::~LzwEncoder() = default;
+
+void LzwEncoder::Encode(const uint8_t* bytes, size_t size) {
+    State& state = *state_;
+    if (state.finished) throw std::logic_error("LZW input after the end of the stream");
+    if (size == 0) return;
+    size_t i = 0;
+    if (!state.table) {
+        state.table.emplace();
+        state.match = bytes[i++];
+    }
+    ChildTable& table = *state.table;
+    CodeWriter& writer = state.writer;
+    unsigned width = state.width;
+    unsigned next = state.next;
+    unsigned match = state.match;
+    for (; i < size; ++i) {
         const uint8_t b = bytes[i];
         const uint32_t link = (uint32_t{b} << 12) | match;
         const unsigned longer = table.Find(link);
@@ -170,7 +208,9 @@ void LzwEncode(const uint8_t* bytes, size_t size, const ByteSink& sink) {
         }
         writer.Put(match, width);
         table.Link(link, next);
-        created();
+        // Entry `next` is created; the width grows once entry 511, 1023 or 2047 exists.
+        if (next == 511 || next == 1023 || next == 2047) ++width;
+        ++next;
         if (next == kTableSize) {
             writer.Put(kClearTable, width);
             table.UnlinkAll();
@@ -179,11 +219,25 @@ void LzwEncode(const uint8_t* bytes, size_t size, const ByteSink& sink) {
         }
         match = b;
     }
-    // The last match still creates its entry (never completed), which may widen the end code.
-    writer.Put(match, width);
-    created();
-    writer.Put(kEndOfData, width);
-    writer.Finish();
+    state.width = width;
+    state.next = next;
+    state.match = match;
+}
+
+void LzwEncoder::Finish() {
+    State& state = *state_;
+    if (state.finished) return;
+    state.finished = true;
+    if (state.table) {
+        // The last match still creates its entry (never completed), which may widen the end
+        // code.
+        state.writer.Put(state.match, state.width);
+        if (state.next == 511 || state.next == 1023 || state.next == 2047) ++state.width;
+        ++state.next;
+        state.table.reset();
+    }
+    state.writer.Put(kEndOfData, state.width);
+    state.writer.Finish();
 }
 
 } // namespace tracinor

@@ -35,6 +35,14 @@ struct DocumentObjects {
     long info = 0, procSet = 0;
 };
 
+// The page tree's number, and those of page `index` (from 0), which follow it: known before
+// the number of pages is, so that a finished page's objects are written as it ends.
+constexpr long kPageTreeObject = 3;
+PageObjects PageObjectsOf(size_t index) {
+    const long page = kPageTreeObject + 1 + 2 * static_cast<long>(index);
+    return PageObjects{page, page + 1};
+}
+
 DocumentObjects NumberObjects(PdfObjectWriter& pdf, size_t pageCount, size_t fontCount) {
     DocumentObjects objects;
     objects.catalog = pdf.NewObject();
@@ -45,6 +53,9 @@ DocumentObjects NumberObjects(PdfObjectWriter& pdf, size_t pageCount, size_t fon
         page.page = pdf.NewObject();
         page.contents = pdf.NewObject();
     }
+    if (objects.pageTree != kPageTreeObject ||
+        (pageCount > 0 && objects.pages.back().contents != PageObjectsOf(pageCount - 1).contents))
+        throw Error("Internal error: PDF page objects misnumbered");
     objects.fonts.resize(fontCount);
     for (FontObjects& font : objects.fonts) {
         font.dictionary = pdf.NewObject();
@@ -72,19 +83,33 @@ void WritePageTree(PdfObjectWriter& pdf, const DocumentObjects& objects, const T
     pdf.End();
 }
 
-// A page object and its content stream: the graphics lines, then the text lines.
-void WritePage(PdfObjectWriter& pdf, const PageObjects& objects, long pageTree,
-               const TPDFPage& page) {
-    pdf.Object(objects.page, {"<<", "/Type /Page", "/Parent " + PdfRef(pageTree),
-                              "/Contents " + PdfRef(objects.contents), MediaBoxLine(page), ">>"});
-    pdf.Begin(objects.contents);
-    pdf.Line("<< /Length " + std::to_string(page.TextLength + page.GraphicsLength + 4) + " >>");
-    pdf.Line("stream");
-    pdf.Lines(page.GraphicsLines);
-    pdf.Line("BT");
-    pdf.Lines(page.TextLines);
-    pdf.Line("endstream");
-    pdf.End();
+// The bytes of a page object and its content stream (the graphics lines, then the text lines),
+// as the object writer writes objects; `contentsAt` is where the content stream's object begins.
+std::string PageText(const PageObjects& objects, const TPDFPage& page, size_t& contentsAt) {
+    std::string text;
+    text.reserve(static_cast<size_t>(page.TextLength + page.GraphicsLength) + 256);
+    auto line = [&text](std::string_view bytes) {
+        text += bytes;
+        text += "\r\n";
+    };
+    auto lines = [&line](const std::vector<std::string>& all) {
+        for (const std::string& one : all)
+            line(one);
+    };
+    line(std::to_string(objects.page) + " 0 obj");
+    lines({"<<", "/Type /Page", "/Parent " + PdfRef(kPageTreeObject),
+           "/Contents " + PdfRef(objects.contents), MediaBoxLine(page), ">>"});
+    line("endobj");
+    contentsAt = text.size();
+    line(std::to_string(objects.contents) + " 0 obj");
+    line("<< /Length " + std::to_string(page.TextLength + page.GraphicsLength + 4) + " >>");
+    line("stream");
+    lines(page.GraphicsLines);
+    line("BT");
+    lines(page.TextLines);
+    line("endstream");
+    line("endobj");
+    return text;
 }
 
 } // namespace
@@ -173,6 +198,9 @@ bool TRpPDFDocumentFilter::GetStreaming() const {
 void TRpPDFDocumentFilter::Start(int paperWidth, int paperHeight, const TRpFont& font) {
     TRpPAbstractExportFilter::Start(paperWidth, paperHeight, font);
     OpenStream(FileName());
+    spooled_.clear();
+    spool_.reset();
+    if (!FileName().empty()) spool_ = std::make_unique<SpoolFile>(FileName());
 }
 
 void TRpPDFDocumentFilter::MarkPageDone() {
@@ -245,14 +273,23 @@ void TRpPDFDocumentFilter::AppendGraphicsLine(std::string line) {
 
 void TRpPDFDocumentFilter::EndPdfPage() {
     AppendTextLine("ET");
-    pages_.back().TextLength = textLength_;
-    pages_.back().GraphicsLength = graphicsLength_;
+    TPDFPage& page = pages_.back();
+    page.TextLength = textLength_;
+    page.GraphicsLength = graphicsLength_;
+    if (!spool_) return;
+    // A file's page goes to the spool as its two objects, its lines given up.
+    size_t contentsAt = 0;
+    const std::string text = PageText(PageObjectsOf(pages_.size() - 1), page, contentsAt);
+    spooled_.push_back(SpooledPage{spool_->Size(), spool_->Size() + contentsAt});
+    spool_->Write(text);
+    std::vector<std::string>().swap(page.TextLines);
+    std::vector<std::string>().swap(page.GraphicsLines);
 }
 
 void TRpPDFDocumentFilter::WriteDocument() {
     if (!stream_.IsOpen()) throw FileError("The PDF document has no output stream");
-    EndPdfPage();
     try {
+        EndPdfPage();
         PdfObjectWriter pdf(stream_);
         const DocumentObjects objects = NumberObjects(pdf, pages_.size(), reportFonts_.size());
 
@@ -264,8 +301,25 @@ void TRpPDFDocumentFilter::WriteDocument() {
                     "/ViewerPreferences << /HideToolbar false /FitWindow true >>", ">>"});
         pdf.Object(objects.outlines, {"<<", "/Type /Outlines", "/Count 0", ">>"});
         WritePageTree(pdf, objects, pages_.front());
-        for (size_t i = 0; i < pages_.size(); ++i)
-            WritePage(pdf, objects.pages[i], objects.pageTree, pages_[i]);
+        if (spool_) {
+            if (spooled_.size() != pages_.size())
+                throw Error("Internal error: PDF pages not all spooled");
+            const uint64_t pagesAt = stream_.Size();
+            for (size_t i = 0; i < pages_.size(); ++i) {
+                pdf.Placed(objects.pages[i].page, pagesAt + spooled_[i].page);
+                pdf.Placed(objects.pages[i].contents, pagesAt + spooled_[i].contents);
+            }
+            spool_->CopyTo(stream_);
+            spool_.reset();
+        } else {
+            for (size_t i = 0; i < pages_.size(); ++i) {
+                size_t contentsAt = 0;
+                const std::string text = PageText(objects.pages[i], pages_[i], contentsAt);
+                pdf.Placed(objects.pages[i].page, stream_.Size());
+                pdf.Placed(objects.pages[i].contents, stream_.Size() + contentsAt);
+                pdf.Write(text);
+            }
+        }
         // Font resources, measured now, one font after the other.
         for (size_t j = 0; j < reportFonts_.size(); ++j) {
             const TPDFFontMetrics metrics = GatherFontMetrics(reportFonts_[j]);
@@ -285,6 +339,7 @@ void TRpPDFDocumentFilter::WriteDocument() {
         pdf.Finish(objects.catalog, objects.info);
     } catch (...) {
         // Nothing of a document that could not be completed is left behind.
+        spool_.reset();
         stream_.Abandon();
         throw;
     }

@@ -1,6 +1,10 @@
 #pragma once
-// The PDF document filter: one report run becomes one PDF 1.3 file. Every page is kept in
-// memory as content lines until Finish writes the whole document in one pass.
+// The PDF document filter: one report run becomes one PDF 1.3 file. The page tree, which lists
+// every page, comes before the pages, so the document is written at Finish, in one pass. Until
+// then the open page is kept as content lines; a finished page of a file's document is kept
+// as its two objects in an unnamed temporary file (platform/SpoolFile.h), copied into the
+// document at Finish, so that the memory stays flat whatever the number of pages. A document
+// in memory keeps its pages' lines.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -12,6 +16,7 @@
 
 #include "export/codecs/Encoders.h"
 #include "platform/OutputSink.h"
+#include "platform/SpoolFile.h"
 #include "report_run/ExportFilter.h"
 #include "report_run/Printer.h"
 
@@ -99,7 +104,7 @@ struct TPDFItemRec {
     TPDFRGB FillColor;
 };
 
-// One page of the document as content lines.
+// One page of the document as content lines (none once the page is in a file's spool).
 struct TPDFPage {
     double Width = 0;  // points
     double Height = 0; // points
@@ -202,6 +207,12 @@ private:
     long graphicsLength_ = 0;
     long textLength_ = 0;
     std::vector<TPDFPage> pages_;
+    // A file's finished pages, and where each page's two objects begin in it.
+    std::unique_ptr<SpoolFile> spool_;
+    struct SpooledPage {
+        uint64_t page = 0, contents = 0;
+    };
+    std::vector<SpooledPage> spooled_;
     std::vector<std::string> reportFonts_;
     double pageWidth_ = 0;
     double pageHeight_ = 0;

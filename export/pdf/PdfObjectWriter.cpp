@@ -26,15 +26,23 @@ long PdfObjectWriter::NewObject() {
 }
 
 void PdfObjectWriter::Begin(long number) {
+    Placed(number, out_.Size());
+    inObject_ = true;
+    out_.WriteLine(std::to_string(number) + " 0 obj");
+}
+
+void PdfObjectWriter::Placed(long number, uint64_t offset) {
     if (number < 1 || number > static_cast<long>(offsets_.size()))
         throw Error("PDF object " + std::to_string(number) + " was not numbered");
     if (offsets_[static_cast<size_t>(number - 1)] != kNotWritten)
         throw Error("PDF object " + std::to_string(number) + " is written twice");
     if (inObject_)
         throw Error("PDF object " + std::to_string(number) + " begins inside another object");
-    offsets_[static_cast<size_t>(number - 1)] = out_.Size();
-    inObject_ = true;
-    out_.WriteLine(std::to_string(number) + " 0 obj");
+    offsets_[static_cast<size_t>(number - 1)] = offset;
+}
+
+void PdfObjectWriter::Write(std::string_view bytes) {
+    out_.Write(bytes);
 }
 
 void PdfObjectWriter::End() {

@@ -35,6 +35,13 @@ public:
     void Line(std::string_view line);
     void Lines(const std::vector<std::string>& lines);
 
+    // Records that object `number` begins `offset` bytes from the output's first byte: an
+    // object whose bytes were made elsewhere and reach the output by other means, such as whole
+    // objects written at once (Write) or copied in. Raises Error as Begin does.
+    void Placed(long number, uint64_t offset);
+    // Bytes written as they are: whole objects, or lines with their line ends.
+    void Write(std::string_view bytes);
+
     // The cross-reference table of every object handed out, by number, and the trailer naming
     // the catalog `root` and the document information `info`, then "startxref" and "%%EOF".
     // Raises Error when an object was not written or is not ended.

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QWindow>
 #include <functional>
+#include <set>
 
 #include "WindowFixture.h"
 #include "platform/Pictures.h"
@@ -171,6 +172,37 @@ TEST_F(WindowTest, ThePicturesAreThoseDrawnForTheScreensRatio) {
                   committed(ratio == 1 ? c.natural : c.sharp))
             << c.natural;
     }
+
+// The start-up probe's signal comes once, when the first frame is complete: the window and
+// every child widget that shows are painted by then.
+TEST_F(WindowTest, FirstPaintedComesOnceTheWholeFrameIsPainted) {
+    struct PaintLog : QObject {
+        std::set<const QObject*> painted;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted.insert(watched);
+            return false;
+        }
+    } log;
+    qApp->installEventFilter(&log);
+    int fired = 0;
+    QStringList unpainted;
+    QObject::connect(form.get(), &TProgramForm::FirstPainted, [&] {
+        ++fired;
+        for (QWidget* widget : form->findChildren<QWidget*>())
+            if (widget->isVisible() && !widget->visibleRegion().isEmpty() &&
+                !log.painted.count(widget))
+                unpainted << QString::fromLatin1(widget->metaObject()->className()) + " " +
+                                 widget->objectName();
+    });
+    ShowActive();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired > 0; }));
+    EXPECT_TRUE(log.painted.count(form.get()));
+    form->repaint();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&log);
+    EXPECT_EQ(fired, 1);
+    EXPECT_GT(log.painted.size(), 10u) << "the sidebar entries and the index page paint too";
+    EXPECT_TRUE(unpainted.isEmpty()) << unpainted.join(", ").toStdString();
 }
 
 // Which page each handler shows and how it marks "Index", "Dictionnaire" and "A propos": an

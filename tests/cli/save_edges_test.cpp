@@ -372,4 +372,41 @@ TEST_F(SaveEdges, TheDocumentFontResolvesByItsOwnSubstitutes) {
               (std::vector<std::string>{"cache", "dejavu.conf", "no-aliases.conf"}));
 }
 
+// The command builds fontconfig's configuration in memory rather than reading the system's
+// files: every file of --all is the same as with the configuration fontconfig reads itself
+// (FONTCONFIG_FILE naming the system's own makes the command leave fontconfig to it), the RTF
+// font tables with every installed family included.
+TEST_F(SaveEdges, TheFontsAreThoseOfTheSystemsConfiguration) {
+    const std::string folder = PathOf("all");
+    ASSERT_EQ(Export("--all " + Quoted(folder)).status, 0);
+    const auto built = tracinor::test_support::Contents(folder);
+    fs::remove_all(folder);
+    const ProgramResult r =
+        Export("--all " + Quoted(folder), "FONTCONFIG_FILE=/etc/fonts/fonts.conf");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const auto read = tracinor::test_support::Contents(folder);
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(read.size(), built.size());
+    for (const auto& [name, bytes] : read)
+        EXPECT_TRUE(built.count(name) && built.at(name) == bytes) << name << " differs";
+}
+
+// A configuration of the user's is fontconfig's to read: one that rejects Liberation Sans
+// leaves Arial without a face.
+TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
+    fs::create_directories(folder_ / "home/.config/fontconfig");
+    WriteFile(PathOf("home/.config/fontconfig/fonts.conf"),
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+              "<fontconfig><selectfont><rejectfont><glob>*/LiberationSans-*</glob></rejectfont>"
+              "</selectfont></fontconfig>\n");
+    const ProgramResult r =
+        Export("2 csv " + Quoted(PathOf("rejected.csv")),
+               "env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME=" + Quoted(PathOf("home")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "tracinor-export: The font \"Arial\" is not installed, nor a font of the "
+                        "same metrics: install Liberation Sans (Debian package "
+                        "fonts-liberation2)\n");
+    EXPECT_FALSE(fs::exists(PathOf("rejected.csv")));
+}
+
 } // namespace

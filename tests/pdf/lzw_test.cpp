@@ -330,6 +330,49 @@ TEST(LzwEncode, InputsEndingAroundWidthChangesAndResets) {
     }
 }
 
+// Input given piece by piece gives the codes of the whole, wherever it is cut: pieces of one
+// byte, of sizes that do not divide the input, empty pieces, and cuts at the width changes and
+// the reset of the input above.
+TEST(LzwEncoder, PiecesGiveTheCodesOfTheWhole) {
+    const ByteStream whole = MakeInput(Kind::Words, 60000, 99);
+    const ByteStream expected = Encode(whole);
+    const Decoded decoded = IndependentLzwDecode(expected);
+    ASSERT_TRUE(decoded.ok);
+    ASSERT_FALSE(decoded.resets.empty());
+    struct Case {
+        const char* name;
+        std::vector<size_t> pieces; // the sizes, repeated to the end of the input
+    };
+    const Case cases[] = {
+        {"one byte", {1}},
+        {"uneven", {0, 7, 4093, 1, 65536}},
+        {"at the first width change", {decoded.ends[252], decoded.ends[253] - decoded.ends[252]}},
+        {"at the reset", {decoded.resets.front(), 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteStream out;
+        LzwEncoder encoder([&out](const uint8_t* bytes, size_t size) {
+            EXPECT_LE(size, 8188u);
+            out.insert(out.end(), bytes, bytes + size);
+        });
+        for (size_t at = 0, k = 0; at < whole.size(); ++k) {
+            const size_t size = std::min(c.pieces[k % c.pieces.size()], whole.size() - at);
+            encoder.Encode(whole.data() + at, size);
+            at += size;
+        }
+        encoder.Finish();
+        EXPECT_EQ(out, expected);
+    }
+    // No input at all: the clear code and the end code, as for empty input.
+    ByteStream out;
+    LzwEncoder empty(
+        [&out](const uint8_t* bytes, size_t size) { out.insert(out.end(), bytes, bytes + size); });
+    empty.Encode(nullptr, 0);
+    empty.Finish();
+    EXPECT_EQ(out, Encode({}));
+}
+
 // The encoder's table outlives a call: an encoding that its sink ends half-way, and one started
 // from within another's sink, leave every later encoding as it would be on its own.
 TEST(LzwEncode, EndedAndNestedEncodingsLeaveLaterOnesUnchanged) {

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/CodePages.h"
 #include "report_run/ReportRun.h"
+#include "reports/RowFeed.h"
 #include "tests/pdf/PdfFixture.h"
 #include "tests/support/RecordingFilter.h"
 
@@ -413,6 +415,57 @@ TEST(PdfReadersOfShapes, StringsWithLineEndsReadBackUnchanged) {
     EXPECT_NE(r.output.find("\"/Title\": \"u:un\\rdeux\""), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"/Author\": \"u:(a\\r\\nb\\nc)\\\\\""), std::string::npos)
         << r.output;
+}
+
+// A long table's file, whose finished pages wait in a temporary file until the document is
+// written, holds the very bytes of the same document kept in memory; qpdf and poppler read it
+// whole, and nothing but the document is left in its folder.
+TEST(PdfReadersOfLongTables, FileIsTheDocumentInMemory) {
+    ASSERT_TRUE(HasReader("qpdf", "qpdf"));
+    ASSERT_TRUE(HasReader("pdfinfo", "poppler-utils"));
+    class LongTable : public TFeedTable {
+    public:
+        int RowCount() const override { return 2500; }
+        const std::string& Cell(int column, int row) const override {
+            cell_ = "Ligne " + std::to_string(row) + ", colonne " + std::to_string(column);
+            return cell_;
+        }
+
+    private:
+        mutable std::string cell_;
+    };
+    const LongTable table;
+    auto save = [&table](const std::string& file) {
+        TReportFiches report;
+        TRowFeed feed;
+        feed.SetSource(1, {&table, &report, "Longue"});
+        report.OnNeedData = [&feed] { return feed.FeedReportRow(); };
+        feed.Page = 1;
+        feed.RowCursor1 = 1;
+        TRpPDFDocumentFilter filter(file);
+        filter.SetCreationDate(FixedDate());
+        report.ExportToFilter(filter);
+        return std::make_pair(filter.Document(), filter.PageCount());
+    };
+    TempFolder folder;
+    const auto path = folder / "longue.pdf";
+    const auto [memory, pages] = save(""); // rows 1 to 2499, row 0 the headings
+    ASSERT_GT(pages, 40) << "too short a table to fill many pages";
+    EXPECT_EQ(save(path.string()).first, ""); // a file's document is not kept in memory
+    const ByteStream bytes = ReadBytes(path);
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == memory) << "the file differs";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / ""), {}), 1);
+
+    const CommandResult check = RunCommand("timeout 60 qpdf --check " + Quoted(path));
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output.find("WARNING"), std::string::npos) << check.output;
+    const CommandResult info = RunCommand("timeout 60 pdfinfo " + Quoted(path));
+    const size_t at = info.output.find("\nPages:");
+    ASSERT_NE(at, std::string::npos) << info.output;
+    EXPECT_EQ(std::atoi(info.output.c_str() + at + 7), pages) << info.output;
+    const CommandResult last = RunCommand("timeout 60 pdftotext -f " + std::to_string(pages) +
+                                          " -raw " + Quoted(path) + " -");
+    EXPECT_NE(last.output.find("Ligne 2499, colonne 3"), std::string::npos) << last.output;
 }
 
 } // namespace
