@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its layout, the page and colour table of the sidebar, the hover rules, the
 // context menu and the help.
 #include <QContextMenuEvent>
@@ -172,6 +173,7 @@ TEST_F(WindowTest, ThePicturesAreThoseDrawnForTheScreensRatio) {
                   committed(ratio == 1 ? c.natural : c.sharp))
             << c.natural;
     }
+}
 
 // The start-up probe's signal comes once, when the first frame is complete: the window and
 // every child widget that shows are painted by then.
