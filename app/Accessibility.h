@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a screen reader learns of the window: the sidebar entries as buttons and the links as
 // links, each named by its caption, and each grid as a table with its header row, rows, columns

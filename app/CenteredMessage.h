@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal message dialogs of the main window: their types, buttons and answers, and the
 // dialog centred on its owner.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help viewer: the French HTML help pages shipped beside the program, with an index tab for
 // the Aide command and topics by context number for the F1 key. Escape closes it. Shown, it has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The labels of the main window: the hover labels of the sidebar and the index page, and the
 // link labels that open an address.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keyboard cues: the focus marks of the window's labels and grids stay hidden until a key is used
 // in their window, so the window looks the same as long as only the pointer drives it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dragging the borderless main window by its surface, with snapping to the screen's edges and to
 // the taskbar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing on the system's printer through Qt Print Support: the page canvas a print run draws
 // on, and the print device that holds the printer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window `ProgramForm`: the picture strips and frame, the sidebar of hover labels, the
 // page area `Notebook1` with its six pages, and the commands on the table of the current page.

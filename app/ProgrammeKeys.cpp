@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard of the main window: the shortcuts, Tab along the page, Up and Down along the
 // sidebar, and the keyboard cues once a key is used.
 #include "app/Programme.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The building of the main window: its look, the sidebar, the six pages, their pictures and
 // labels.
 #include "app/Programme.h"

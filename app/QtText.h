@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts between the core, whose strings are Windows-1252 bytes, and Qt, whose strings are
 // Unicode.

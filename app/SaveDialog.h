@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two save dialogs of the main window: their settings, the file types they offer, and the
 // file dialog that shows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The aligned string grid: one reference table on its page, drawn cell by cell, read-only.
 #include <QAbstractScrollArea>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table as Copier puts it on the clipboard, and the clipboard it goes to.
 #include <QString>

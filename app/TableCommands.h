@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands on the table of a page: Copier, Enregistrer and Imprimer, with the questions and
 // messages they show. They take everything they work with from their caller, so that they run

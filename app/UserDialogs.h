@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the commands ask of the user behind one interface, which tests can answer in place
 // of a person, and the real dialogs that answer it in the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One window per user and display: the first start on a display claims it through a local
 // socket in the user's runtime folder, named after the display; a later start of the same user on

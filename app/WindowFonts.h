@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The faces the window draws in. A family the window asks for resolves by a list of our own,
 // whatever fontconfig's aliases say, as the saves' faces do (platform/FontLookup.cpp): to the

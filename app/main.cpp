@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry: the application object, the main window, the two report templates, and the
 // event loop.
 #include <QApplication>

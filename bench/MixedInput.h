@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 16 MiB of mixed input the LZW yardsticks run on: segments of 4 to 260 KiB taken in turn
 // from text-like lines, picture-like rows (gradients, flat areas, repeated scan lines) and random

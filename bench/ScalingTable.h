@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A synthetic four-column table of any length, saved through the four-column template the way a
 // save of a reference table runs: the template's data event asks the row feed for every detail

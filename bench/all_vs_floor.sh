@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # all_vs_floor.sh BUILD [RUNS [EXPORT]]: `tracinor-export --all` against its floor, side by side.
 #
 # The floor (write_floor) writes the very files a run of --all writes and makes the durable

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole export run of the longest table into a filter that does nothing: the cost of the
 // report layer itself (layout, word wrap, measurements, calls).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTML and XML saves of the longest table, in process: the whole run with the JPEG encoding of
 // the logo (HTML) and the bitmap's LZW compression (XML), into memory and into files.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the picture encoders on 16 MiB of mixed input, in memory. (The whole-process
 // comparison with `compress` is `lzw_encode_file` against it on the file `make_mixed_input`
 // writes.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lzw_encode_file IN OUT: writes the LZW code stream of IN (as the PDF and XML pictures carry
 // it) to OUT. A whole process, to be timed beside `compress -b 12 -c IN > OUT`: it reads IN as
 // a stream, 256 KiB at a time, and writes the codes as they come, in blocks of 256 KiB, so that

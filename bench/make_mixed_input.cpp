@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_mixed_input FILE: writes the 16 MiB of mixed input of the LZW benchmark into FILE, for
 // timing `lzw_encode_file` and `compress` as whole processes on the same bytes.
 #include <cstdio>

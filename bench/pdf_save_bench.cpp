@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the longest table as PDF in process: the run, the page content with the logo's
 // samples compressed and encoded, and the font resources measured from the font file.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // save_rows FORMAT ROWS FILE: one save of the synthetic table of ROWS rows in FORMAT ("csv" ...
 // "xml") into FILE, as the scaling benchmark makes it; prints the bytes written and the peak
 // resident memory of the process (VmHWM), for measuring memory against the number of rows.

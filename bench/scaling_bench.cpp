@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every format saving a synthetic table of 1,000 to 30,000 rows into a file: the time of one
 // whole save, and the bytes it writes. The saves run in a scratch folder of their own, since the
 // HTML saves write their picture into the current folder.

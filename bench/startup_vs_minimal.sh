@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # startup_vs_minimal.sh BUILD [RUNS [WINDOW]]: the window's start-up against a minimal Qt 6
 # window's, side by side.
 #

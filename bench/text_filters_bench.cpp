@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each text-item filter on the longest table, in process: the calls of one export run of
 // table 1 replayed into a fresh filter writing a real file, and the whole run with the filter.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The floor of a save-everything run: writes the files of a folder again, each as a save of
  * `tracinor-export --all` does it and nothing more, on as many threads as --all runs its saves:
  * each thread takes the next file, writes it into a temporary file beside its target (with the

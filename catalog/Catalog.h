@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue: the reference tables, their descriptors, the save dialogs' file types, the
 // templates kept together for the commands and the sheets of the workbook saves.

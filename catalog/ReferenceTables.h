@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four reference tables, as plain data: cells addressed by (column, row), row 0 the header
 // row. Texts are Windows-1252 bytes, blanks included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file types of the two save dialogs, in list order, with the filter each one creates.
 #include <string>

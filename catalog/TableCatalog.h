@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One descriptor per reference table: everything the window, the commands and the command line
 // need to know of a table, said once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Both templates and their row feed, kept together for the commands: one save or print of a
 // table page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sheet a workbook save writes: a table's own cells, not the pages of its template.
 #include <string>

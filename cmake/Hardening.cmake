@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening of Debian's packages (dpkg-buildflags with hardening=+all), for a build that is
 # not made by dpkg-buildpackage, and control-flow protection (CET) where the compiler has it,
 # which Debian 12's flags leave out: stack protector, fortified C library calls, position

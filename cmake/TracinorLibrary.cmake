@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every library of the tree publishes only its own folder. A file includes a header as
 # "<folder>/<Header>.h", and the only include folders it sees are those of the libraries its
 # target links, each holding a single link to that library's source folder. A header of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Structural checks of whole saved files, one per format, as simple as finds a malformed file:
 // each returns an empty text for a well-formed file, otherwise what is wrong.

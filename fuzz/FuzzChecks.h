@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets hold the outputs to, written apart from the encoders and filters they
 // check: decoders of the two stream encodings, readers of the escaped texts as each format's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base-85 encoder, fed any bytes: its text, read by a decoder of PDF's ASCII85Decode
 // written apart from it, gives the input back; its lines hold at most 205 characters.
 #include <cstddef>

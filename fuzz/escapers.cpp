@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text escaper of the filters, fed any bytes: its output must read back, by the rules of
 // its format's readers, as the input less what the format cannot hold.
 #include <cstddef>

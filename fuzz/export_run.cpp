@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export run of both templates, its rows and title made of any bytes, saved through every
 // filter: each file must be well formed in its format.
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LZW encoder, fed any bytes: its code stream, read by a decoder of PDF's LZWDecode written
 // apart from it, gives the input back.
 #include <cstddef>

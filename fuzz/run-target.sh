@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-target.sh TARGET SEEDS WORK SECONDS: runs a fuzz target for SECONDS on its committed seeds,
 # keeping what it finds in WORK (new inputs in WORK/corpus, a failing input in WORK/).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small file-system helpers the output file and the batch share (platform/OutputFile.cpp,
 // platform/OutputBatch.cpp); not for the other layers.

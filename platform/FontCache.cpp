@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the measurements are made.
 //
 // A face resolves once per face name and bold/italic style (FontLookup.cpp). The file is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The metrics cache, for the font sources of this folder only (it needs FreeType's headers):
 // every face opened once for the process, its design advances and, per pixel size, its rounded

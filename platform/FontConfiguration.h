@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private fontconfig configuration for a process that only measures and embeds fonts (the
 // headless front end): the font sets of the system's own configuration, without the time it

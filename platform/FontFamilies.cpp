@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The families, read once from the configuration's own font sets, each with the class of the
 // face a query for it matches; the names the documents ask for are listed with their
 // substitute's class when only the substitute is installed.

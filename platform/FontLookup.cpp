@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a face name resolves.
 //
 // A face name and the bold/italic bits resolve through fontconfig (family, weight, slant) to

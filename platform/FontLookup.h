@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Family lookup, for the font sources of this folder only (it needs fontconfig's headers): the
 // query of a face name and style, the families the documents are laid out in with the faces of

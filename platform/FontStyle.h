@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a font request names besides its face: the style bits and the screen resolution every
 // measurement is made at.

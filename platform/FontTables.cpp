@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TrueType or OpenType face gives the values of its own OS/2 and head tables (a face of a
 // collection gives those of that face); a Type 1 face can be measured but has no such tables.
 #include "platform/FontTables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tables of the font files: the values of a face's sfnt tables (OS/2, head, hhea, post,
 // hmtx) the PDF font resources carry, and the family class read from a file's own tables.

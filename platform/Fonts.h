@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Font services on fontconfig + FreeType: the measurements the report layer and the filters
 // ask of the installed fonts. Texts are Windows-1252 bytes unless a code page is given.

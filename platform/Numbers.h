@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers written with a full stop whatever the user's regional settings: never through the
 // process locale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Several saves whose files are synced and renamed in the background: the command line's save
 // of every table. The command that opens the batch begins each save, which gives it the save's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way an output file is written: into a temporary file beside the target, renamed over
 // the target only when complete. An error, or destruction before the rename, removes the

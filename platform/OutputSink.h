@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where every export filter writes: a file, through the atomic output file, or memory. The sink
 // counts the bytes written since it was opened and writes lines ended by carriage return and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures: RGB bitmaps, JPEG through libjpeg, and the two ways a picture is drawn on a bitmap.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform layer: fonts, pictures, code pages, regional settings and output files.
 #include "platform/CodePages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What both programs do first, before anything opens a file: a process whose standard
 // descriptors are closed gets them on /dev/null, so that no file of ours (a save's temporary

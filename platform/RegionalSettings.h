@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's regional formats, read once from the environment's POSIX locale (without
 // touching the process locale), or set directly by tests.

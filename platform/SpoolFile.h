@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bytes a writer must keep until it can place them, kept on the disk rather than in memory: an
 // unnamed temporary file (O_TMPFILE) in the folder of the file the bytes are for, so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The clean-up on signals: the list of the temporary files that the open output files and the
 // batches hold, and the handler of SIGINT, SIGTERM and SIGHUP that removes them before the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "report_run/Controls.h"
 
 namespace tracinor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base of every export filter, and the process-wide list of filter classes.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a run's pages go: the drawing steps of a band and its controls, each told what it means
 // by the destination, an export filter or the print canvas.

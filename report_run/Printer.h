@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run's printer object, its page canvas, and the device a print run draws on.
 #include <string>

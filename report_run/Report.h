@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A report: page set-up, bands, formula environment, and the two runs (export and print).
 #include <cstdint>

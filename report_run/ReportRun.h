@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report layer: reports, bands, controls, the printer object, the filter base and its list.
 #include "report_run/Controls.h"

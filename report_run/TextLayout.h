@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines a text control prints: line feeds dropped, paragraphs split at carriage returns,
 // words wrapped to the control's width.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A filter that writes one line per call it receives, for inspecting a run.
 #include <ostream>

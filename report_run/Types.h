@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Values shared by the report layer and every filter: colours, fonts, pens, brushes, alignments.
 #include <cstdint>

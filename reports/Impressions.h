@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four-column template of tables 1 to 3, and what both templates share.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two-column template of the dictionary.
 #include "reports/Impressions.h"

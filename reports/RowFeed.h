@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The row feed of the templates: on each row request of a run it copies the next row of the
 // table being run into its template's detail labels.

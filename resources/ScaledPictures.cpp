@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of the window's pictures drawn at the higher device pixel ratios.
 #include "resources/Resources.h"
 

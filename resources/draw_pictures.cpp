@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // draw_pictures: draws the pictures shipped with the program and writes them as JPEG and PNG
 // files.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fuzz.sh [SECONDS]: builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour
 # sanitizers; the fuzz preset, into build-fuzz) and runs each one for SECONDS (5 by default) under
 # CTest. A target that fails leaves its input in build-fuzz/fuzz/<target>-work/. Without clang it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes a PDF printer the system's default print queue, for the printing tests: starts the CUPS
 # scheduler when it is not running and creates the queue "PDF" (CUPS-PDF). Jobs land as PDF files
 # in ~/PDF/ of the user who printed. Run as root; running it again changes nothing.

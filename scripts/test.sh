@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tracinor optimised (the release preset, what run.sh starts), then the bench
 # preset (optimised, with the tests and benchmarks: every program must compile optimised with
 # every warning an error too), then the tests preset (address and undefined-behaviour

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Read by CTest with the tests of a program (tests/CMakeLists.txt, tracinor_test_program):
 #
 #   tracinor_label_tests(PROGRAM LABEL [OTHER-LABEL PATTERN]...)

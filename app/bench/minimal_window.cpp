@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // minimal_window: the yardstick of the window's start-up, the least a Qt 6 widget program does
 // to show a window: an application object and one frameless 800 x 600 widget that fills itself
 // with one colour. With TRACINOR_STARTUP_PROBE set it prints the wall-clock time of its first

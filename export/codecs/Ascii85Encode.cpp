@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCII base-85 text of the ASCII85Decode filter: each group of 4 bytes becomes 5 characters
 // "!" to "u" ("z" for a whole group of zeros), a short last group gives one character more than
 // its bytes, a line break follows once a line passes 200 columns, and "~>" ends the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LZW code stream of the LZWDecode filter: greedy longest match over a table of at most 4096
 // strings, 9 to 12-bit codes written most significant bit first, clear-table code first, the
 // code width growing one code early (after entries 511, 1023 and 2047 are created), and a

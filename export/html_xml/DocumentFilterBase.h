@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the HTML and XML document filters share: the output of a document (a file written
 // atomically, or memory when the document has no file name), the colour text and the trimming of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTML document filter: one absolutely positioned HTML document for a report run, its pages
 // one below the other, with a JPEG file beside it for each picture.

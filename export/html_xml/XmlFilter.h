@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The XML document filter: every item of every page of a report run as an element of one XML
 // document that carries its own document type definition.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the glyph-name list INPUT as the C++ source OUTPUT, the list of the PDF font encodings.
 # Run with cmake -DINPUT=agl-1.2.tsv -DOUTPUT=GlyphList.cpp -P GlyphList.cmake.
 #

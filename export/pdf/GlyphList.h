@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The glyph-name list of the PDF font encodings: Unicode value and glyph name, ordered by name.
 #include <cstddef>

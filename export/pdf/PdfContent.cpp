@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page content of the PDF document filter: drawing items from the run's calls, and the
 // operators each item appends to the current page.
 #include <algorithm>

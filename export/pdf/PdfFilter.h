@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PDF document filter: one report run becomes one PDF 1.3 file. The page tree, which lists
 // every page, comes before the pages, so the document is written at Finish, in one pass. Until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TrueType font resources of the PDF document: widths, metrics, flags, bounding box and the
 // encoding of a report font, measured from the installed font when the document is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbered objects of a PDF document, written to an output sink: object numbers are handed
 // out before the objects are written, each object's byte position is recorded under its number

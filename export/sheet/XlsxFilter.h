@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Office Open XML workbook filter: one sheet written from a table's own cells, not from the
 // pages the run lays out. The run only opens and completes the save: Start opens the output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A written workbook package read back: every member inflated and checked whole.
 #include <string>

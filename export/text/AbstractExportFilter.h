@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base of the CSV and Excel filters: it gathers a page's text items, numbers their
 // positions into columns and lines, and hands the numbered page to the concrete filter.

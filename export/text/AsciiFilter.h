@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plain-text filter: the page's texts laid on a grid of character cells.
 #include <array>

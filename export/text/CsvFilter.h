@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The CSV filter: each page as lines of quoted, separated fields, its columns numbered over the
 // whole document (the pages are written at Finish).

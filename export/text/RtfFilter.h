@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The RTF filter (also saved under the .doc name): one paragraph per occupied point of the
 // page, its items separated by tab stops at their positions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text-item filters: CSV, plain text, RTF (also saved as .doc) and Excel.
 #include "export/text/AbstractExportFilter.h"

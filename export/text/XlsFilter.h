@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Excel filter: the streaming run's single page as a one-sheet workbook of binary records
 // (beginning of file, code page, font, cell format, dimensions, one cell per non-empty text, end

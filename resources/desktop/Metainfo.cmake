@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the AppStream metadata from its template, with the links the build is configured with:
 #
 #   cmake -DINPUT=TEMPLATE -DOUTPUT=FILE [-DHOMEPAGE=URL] [-DCONTACT=ADDRESS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text Copier is to give a table, built here from its cells, independently of the program's
 // own builder: every cell followed by a tab, every row ended by a carriage return and line feed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One application object for every window test, on the offscreen platform unless the caller
 // chose a display (the screenshot checks run under a virtual X server).
 #include <QApplication>

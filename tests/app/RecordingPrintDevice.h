@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A print device that records the documents a print run makes, for the tests of the commands.
 #include <string>

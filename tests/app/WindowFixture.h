@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window whose dialogs answer from a script, whose printer records its documents and
 // whose end is a counter, for the window tests.

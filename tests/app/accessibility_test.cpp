@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told of the window, through Qt's accessibility interfaces.
 #include <QAccessible>
 #include <QLabel>

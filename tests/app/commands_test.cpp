@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table commands: Copier, Enregistrer, Imprimer, Quitter, with the dialogs answered by a
 // script, and the real message and save dialogs answered through their keys and fields.
 #include <QClipboard>

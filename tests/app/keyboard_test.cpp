@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window driven from the keyboard: the sidebar's focus order, Tab along the page, Enter and
 // Space as clicks, the shortcuts, and the focus mark that shows once a key is used.
 #include <QDeadlineTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The snapping arithmetic of the window's dragging.
 #include <gtest/gtest.h>
 

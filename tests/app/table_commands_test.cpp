@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copier, Enregistrer and Imprimer run as TTableCommands with no window: scripted dialogs, a
 // clipboard that keeps what it is given, the build's own filters saving into a temporary folder
 // and a print device that records its documents. No widget is created.

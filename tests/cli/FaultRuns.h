@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command run with one system call made to fail, and the files its saves leave.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save of every table with one system call made to fail: its files are synced in the
 // background and renamed into place at the end, and each of them is still the old file or the
 // new, never a mix, with no temporary file left. Each file is written, synced and renamed once,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A preloaded library that makes one system call of a save fail, for the fault tests.
  *
  * TRACINOR_FAULT="CALL N ERRNO" fails the N-th call (from 1) of CALL with ERRNO, without making

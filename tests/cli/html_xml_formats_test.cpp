@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless front end saves HTML and XML: every table, the picture beside the document.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving PDF from the command line, as the save command does.
 #include <gtest/gtest.h>
 

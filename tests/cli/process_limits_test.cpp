@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command at the limits of its process, through a shell as a user meets them: a file-size
 // limit, memory that runs out, too few descriptors, closed standard streams. A save that cannot
 // be made fails with one line that names the reason and status 1, and leaves no temporary file;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves at the edges, through the command as a user runs it: the names it is given, the files
 // in the way, the fonts installed and what its messages show.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves with one system call made to fail, at every point of a save of every format: a write,
 // a file's sync, the rename into place, the folder's sync. The files of the user's stay whole:
 // the old file or the new, never a mix; no temporary file is left; the command fails with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves of the text-item formats through the command, as a user runs it.
 #include <gtest/gtest.h>
 

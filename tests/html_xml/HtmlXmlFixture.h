@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small fixtures of the HTML and XML filter tests: temporary folders, files, external readers,
 // and the filters that record a run or make it fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saved HTML documents as a browser shows them: headless Chromium renders each table's page with
 // its logo loaded from beside the document and every text where the report printed it.
 #include <gtest/gtest.h>

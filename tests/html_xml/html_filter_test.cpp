@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTML document filter: its head, text and graphic blocks, pages, pictures and files.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The XML document filter: prolog, header, pages, items, picture data, numbers and files.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package of a checkout, as dpkg-buildpackage builds it:
 #
 #   debian_package.sh SOURCE FOLDER [UMASK [now]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed tree, as `cmake --install` lays it out under a prefix that was then moved, and
 // the Debian package of the build: their files, the checks of the desktop's own validators and
 // of groff, and the programs run from the installed tree.
@@ -464,9 +465,8 @@ TEST(InstalledTree, TheWindowWithoutADisplaySaysSoInOneLineAndExits1) {
     }
 }
 
-// Every source file names its licence in its first five lines. Disabled until the headers carry
-// the line: then drop "DISABLED_" from its name.
-TEST(SourceTree, DISABLED_EverySourceFileNamesItsLicenceInItsFirstLines) {
+// Every source file names its licence in its first five lines.
+TEST(SourceTree, EverySourceFileNamesItsLicenceInItsFirstLines) {
     const auto files = RunProgram("git -C " + Quoted(TRACINOR_SOURCE_DIR) +
                                   " ls-files '*.cpp' '*.h' '*.c' '*CMakeLists.txt' '*.cmake' "
                                   "'*.sh' '*.1' .ci/run 'scripts/*' 'resources/bash-completion/*'");

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The build installed as a user installs it, for the tests of the installed tree:
 #
 #   install_tree.sh BUILD FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts an installed window program on a virtual screen and opens its help with F1:
 #
 #   installed_help.sh PROGRAM FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package on a minimal Debian 12 system:
 #
 #   minimal_root.sh PACKAGE FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's pages as the pointer opens them, on a virtual screen:
 #
 #   window_pages.sh FOLDER PROGRAM [ROOT [EXPECTED]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small fixtures for proving encoded streams with real PDF readers.
 #include <gtest/gtest.h>

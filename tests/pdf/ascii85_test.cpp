@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ascii85Encode: groups, the "z" group, short last groups, line breaks, and decoding by qpdf,
 // alone and over an LZW code stream.
 #include "export/codecs/Encoders.h"

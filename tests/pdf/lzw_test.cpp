@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LzwEncode: exact code streams, agreement with a plain start-list encoder, and decoding by an
 // independent LZWDecode and by qpdf and poppler.
 #include "export/codecs/Encoders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page content: the items of the run's calls and the operators each one writes.
 #include "export/pdf/PdfFilter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font resources: the glyph-name list, encodings, flags, metrics read from the font file, and
 // the two objects of each report font.
 #include "export/pdf/PdfFonts.h"

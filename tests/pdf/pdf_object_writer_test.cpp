@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object writer: numbers handed out first, offsets recorded by number when an object
 // begins, and the cross-reference table and trailer written from that record.
 #include "export/pdf/PdfObjectWriter.h"

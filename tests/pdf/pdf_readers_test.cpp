@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved tables read by real PDF readers: qpdf, poppler (pdftotext, pdffonts, pdfinfo,
 // pdfimages, pdftoppm) and Ghostscript.
 #include "export/pdf/PdfFilter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document writer: file structure, object numbering, offsets and lengths, the creation
 // date, and what a failed save leaves behind.
 #include "export/pdf/PdfFilter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up both programs make first: closed standard descriptors opened on /dev/null, so
 // that no file of a save takes their numbers, and a file-size limit reported as a failed write
 // rather than ending the process.

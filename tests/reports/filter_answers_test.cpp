@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every export filter class answers about itself, and the registration component that keeps
 // the class in the filter list while it exists: one case per class, among the tests of the
 // catalogue, which brings every filter class together.

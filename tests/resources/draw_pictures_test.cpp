@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing program of the pictures: what it draws is what is committed in resources/, byte for
 // byte, at the pictures' own size (which the saves and the window at a scale of 1 show) and at
 // the higher device pixel ratios.

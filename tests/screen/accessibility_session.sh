@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One session of the window program heard through AT-SPI, as a screen reader hears it, for the
 # accessibility tests:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program as a screen reader hears it: an AT-SPI client (pyatspi) on a session bus,
 // under Xvfb. One session serves every test: accessibility_session.sh drives the window once and
 // leaves what the client heard, which each test reads.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An AT-SPI client (pyatspi, what the Orca screen reader reads with) that listens to the window
 program as a screen reader does, for the accessibility tests:
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One session of the window program on a virtual screen, walked through as a user would, for the
 # screen tests:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program on a real X server (Xvfb): screenshots of the layout, and clicks through
 // xdotool, as a user sees them. One session serves every test: screen_session.sh walks through
 // the window once and leaves its screenshots, which each test looks at.

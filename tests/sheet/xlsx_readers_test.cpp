@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbooks of tables 1 to 3 read by real programs: LibreOffice Calc and Gnumeric, through
 // their conversion to CSV, and Python's openpyxl, which also reads the sheet's set-up.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook filter: its sheet is the table as the grid shows it, its package whole and the
 // same for the same moment, and a save that cannot be made leaves nothing behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names of parameterised test cases, made from the cases' own data so that every build lists
 // the same, readable names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A filter whose run fails at a chosen call: the call raises the chosen error before it reaches
 // the filter it derives from (the base class, or a real filter whose failed save is tested), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The calls an export run makes of its filter, as values the test filters keep and look at, and
 // the layer that turns each call into such a value before passing it on to the filter beneath.

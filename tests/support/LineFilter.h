@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A filter for the save tests of the run and the window: every text line of a run goes to its
 // file, through the atomic output file as the real filters write; it fails at the n-th line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Other programs run by the tests: the real readers and the command-line front end.
 #include <sys/wait.h>

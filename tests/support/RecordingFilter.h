@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A filter that records every call of a run with its arguments, then passes it on to the filter
 // it derives from: by default the base class, which writes nothing; a real filter class to keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files and folders of the tests: a temporary folder per test or suite, whole-file reads and
 // writes, and the lines of a text whose lines end in CR LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An .xlsx workbook without the moment it was saved: its document properties carry the save's
 // date and time inside a deflated member, which no search of the file's bytes finds.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A CUPS scheduler of its own with no print queue, for the tests of "no printer installed":
 #
 #   empty_print_server.sh start FOLDER    starts it; prints the CUPS_SERVER value of its socket

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that drive the window on a virtual screen.
 #
 #   start_virtual_display SCREEN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared helpers of the text-item and workbook filter tests: recorded runs, the tables' cells, CSV
 // lines, and LibreOffice, one of the real readers the outputs are proved with.

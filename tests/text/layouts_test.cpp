@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV and Excel filters on pages the templates never make (long tables, holes, several
 // items in one cell, positions within the latitude of each other, positions at 0 and below),
 // against a plain reading of the numbering rules: one pass over every entry for each position,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files of every table read by real programs: LibreOffice Calc, Gnumeric and Python's xlrd
 // for the workbooks, Calc and Gnumeric for the CSV files, LibreOffice Writer, unrtf and pandoc
 // for the RTF and Word files.
