@@ -19,19 +19,13 @@ fail() {
 
 xvfb=
 window_program=
-stop() {
-  [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
-  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap stop EXIT
+trap stop_window_session EXIT
 
 source "$(dirname "$0")/../support/virtual_display.sh"
 start_virtual_display 1024x768x24
 unset QT_QPA_PLATFORM
 
 start_window_program "$program"
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
 # Waits until COMMAND succeeds, up to the limit, or fails with WHAT.
 wait_for() {
   local what=$1 deadline=$((SECONDS + limit))

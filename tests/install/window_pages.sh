@@ -29,12 +29,7 @@ in_root=()
 [[ -z $root ]] || in_root=(chroot "$root")
 xvfb=
 window_program=
-stop() {
-  [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
-  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap stop EXIT
+trap stop_window_session EXIT
 
 # Xvfb of the root when there is one: its clients here reach it by its abstract socket.
 Xvfb() { exec "${in_root[@]}" Xvfb "$@"; }
@@ -43,14 +38,7 @@ start_virtual_display 1024x768x24
 unset QT_QPA_PLATFORM
 start_window_program env -u XDG_RUNTIME_DIR "${in_root[@]}" "$program"
 
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
-deadline=$((SECONDS + limit))
-until window=$(window_named 'TRACINOR 1.0') && [[ -n $window ]]; do
-  window_program_alive || fail "the program ended: $(cat "$out/program.log")"
-  ((SECONDS < deadline)) || fail "no window within $limit s: $(cat "$out/program.log")"
-  sleep 0.1
-done
-eval "$(xdotool getwindowgeometry --shell "$window")"
+wait_for_main_window
 
 same() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
 pixel() { convert "$1" -format "%[hex:p{$((X + $2)),$((Y + $3))}]" info: 2>/dev/null; }

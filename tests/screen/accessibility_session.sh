@@ -51,12 +51,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 xvfb=
 window_program=
-stop() {
-  [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
-  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap stop EXIT
+trap stop_window_session EXIT
 
 source "$here/../support/virtual_display.sh"
 start_virtual_display 1024x768x24

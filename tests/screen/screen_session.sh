@@ -136,14 +136,7 @@ if [[ $kind == openbox ]]; then
 fi
 start_window_program env CUPS_SERVER="$cups_server" "$program"
 # The first visible window of a title, or nothing.
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
-deadline=$((SECONDS + limit))
-until window=$(window_named 'TRACINOR 1.0') && [[ -n $window ]]; do
-  window_program_alive || fail "the program ended: $(cat "$out/program.log")"
-  ((SECONDS < deadline)) || fail "no window within $limit s: $(cat "$out/program.log")"
-  sleep 0.1
-done
-eval "$(xdotool getwindowgeometry --shell "$window")"
+wait_for_main_window
 echo "$X $Y $WIDTH $HEIGHT" >"$out/geometry"
 
 # Waits until a command succeeds, up to the limit; notes WHAT when it does not.

@@ -50,3 +50,34 @@ window_program_alive() {
   (cd / && exec "${window_command[@]}") 2>"$out/program.log" &
   window_program=$!
 }
+
+#   stop_window_session
+#
+# Ends the program of start_window_program and the display of start_virtual_display, whichever
+# were started: a script's EXIT trap (`trap stop_window_session EXIT`, with `xvfb` and
+# `window_program` set empty before).
+stop_window_session() {
+  [[ -z $window_program ]] || kill "$window_program" 2>/dev/null || true
+  [[ -z $xvfb ]] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+
+#   window_named TITLE
+#
+# The first visible window of TITLE, or nothing.
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
+
+#   wait_for_main_window
+#
+# Waits, up to the caller's `limit`, for the main window "TRACINOR 1.0" of the program of
+# start_window_program; sets `window` to it and X, Y, WIDTH and HEIGHT to its geometry. Fails
+# when the program ends or the window does not come.
+wait_for_main_window() {
+  local deadline=$((SECONDS + limit))
+  until window=$(window_named 'TRACINOR 1.0') && [[ -n $window ]]; do
+    window_program_alive || fail "the program ended: $(cat "$out/program.log")"
+    ((SECONDS < deadline)) || fail "no window within $limit s: $(cat "$out/program.log")"
+    sleep 0.1
+  done
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
