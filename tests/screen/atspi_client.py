@@ -122,6 +122,15 @@ def app_found():
 if not wait_for("the application on the bus", app_found):
     sys.exit(0)
 app = app[0]
+
+# The toolkit learns which events a client listens to from the registry: it asks for the list
+# once, then follows the registry's signal of each new listener. A listener registered while
+# the application was starting can fall between the two and never be told of; so, the
+# application settled, the listener is registered again, which the application hears.
+settled = time.monotonic() + 1
+wait_for("the application settled", lambda: time.monotonic() > settled)
+pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
 record("app", app.name)
 
 grid = find(app, pyatspi.ROLE_TABLE, "Les d\u00e9flexions")
