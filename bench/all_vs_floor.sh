@@ -53,15 +53,11 @@ for _ in $(seq "$runs"); do
     echo "$floor_time $all_time" >>"$work/times"
 done
 
-median() { LC_ALL=C sort -n | LC_ALL=C awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+source "$(dirname "${BASH_SOURCE[0]}")/pairs.sh"
 ms() { echo "$(($1 / 1000)).$(printf '%03d' $(($1 % 1000))) ms"; }
-floor=$(cut -d' ' -f1 "$work/times" | median)
-all=$(cut -d' ' -f2 "$work/times" | median)
-LC_ALL=C awk '{ printf "%.3f\n", $2 / $1 }' "$work/times" | LC_ALL=C sort -n >"$work/ratios"
-ratio=$(median <"$work/ratios")
-spread=$(LC_ALL=C awk '{ v[NR] = $1 } END {
-    printf "min %s, quartiles %s %s, max %s", v[1], v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)], v[NR] }' \
-    "$work/ratios")
+summarize_pairs "$work/times"
+floor=$first
+all=$second
 files=$(ls -A "$work/source" | wc -l)
 echo "files: $files, pairs: $runs (floor first in $floor_first)"
 echo "write_floor:           median $(ms "$floor")"

@@ -60,14 +60,10 @@ for _ in $(seq "$runs"); do
     echo "$m $w" >>"$work/times"
 done
 
-median() { LC_ALL=C sort -n | LC_ALL=C awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-minimal=$(cut -d' ' -f1 "$work/times" | median)
-window=$(cut -d' ' -f2 "$work/times" | median)
-LC_ALL=C awk '{ printf "%.3f\n", $2 / $1 }' "$work/times" | LC_ALL=C sort -n >"$work/ratios"
-ratio=$(median <"$work/ratios")
-spread=$(LC_ALL=C awk '{ v[NR] = $1 } END {
-    printf "min %s, quartiles %s %s, max %s", v[1], v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)], v[NR] }' \
-    "$work/ratios")
+source "$(dirname "${BASH_SOURCE[0]}")/pairs.sh"
+summarize_pairs "$work/times"
+minimal=$first
+window=$second
 echo "pairs: $runs (the window first in $window_first)"
 echo "minimal_window: median $minimal ms to the first complete frame"
 echo "tracinor:       median $window ms to the first complete frame"

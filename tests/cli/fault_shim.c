@@ -126,44 +126,35 @@ static mode_t mode_of(int flags, va_list arguments) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
 
+/* The start of every open: its mode read from the arguments after FLAGS, then -1 with the
+ * fault's errno when this open is to fail. */
+#define OPEN_MODE_OR_FAIL(flags, mode)                                                             \
+    va_list arguments;                                                                             \
+    va_start(arguments, flags);                                                                    \
+    const mode_t mode = mode_of(flags, arguments);                                                 \
+    va_end(arguments);                                                                             \
+    if (fails(kOpen)) {                                                                            \
+        errno = fault_errno;                                                                       \
+        return -1;                                                                                 \
+    }
+
 int open(const char* path, int flags, ...) {
     static int (*real)(const char*, int, ...);
     if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = mode_of(flags, arguments);
-    va_end(arguments);
-    if (fails(kOpen)) {
-        errno = fault_errno;
-        return -1;
-    }
+    OPEN_MODE_OR_FAIL(flags, mode)
     return real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     static int (*real)(const char*, int, ...);
     if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = mode_of(flags, arguments);
-    va_end(arguments);
-    if (fails(kOpen)) {
-        errno = fault_errno;
-        return -1;
-    }
+    OPEN_MODE_OR_FAIL(flags, mode)
     return real(path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
     static int (*real)(int, const char*, int, ...);
     if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = mode_of(flags, arguments);
-    va_end(arguments);
-    if (fails(kOpen)) {
-        errno = fault_errno;
-        return -1;
-    }
+    OPEN_MODE_OR_FAIL(flags, mode)
     return real(folder, path, flags, mode);
 }

@@ -59,13 +59,7 @@ start_virtual_display 1024x768x24
 unset QT_QPA_PLATFORM # the window tests' offscreen platform is not this one
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 start_window_program "$program"
-deadline=$((SECONDS + limit))
-until window=$(xdotool search --onlyvisible --name 'TRACINOR 1.0' 2>/dev/null | head -n 1) &&
-  [[ -n $window ]]; do
-  window_program_alive || fail "the program ended: $(cat "$out/program.log")"
-  ((SECONDS < deadline)) || fail "no window within $limit s: $(cat "$out/program.log")"
-  sleep 0.1
-done
+wait_for_main_window
 # The keys go to the window once it has the keyboard.
 deadline=$((SECONDS + limit))
 until [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; do
