@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/Errors.h"
 #include "platform/FontConfiguration.h"
 #include "platform/Fonts.h"
+#include "platform/KeptStackThread.h"
 #include "platform/OutputBatch.h"
 #include "platform/Process.h"
 #include "platform/TemporaryFiles.h"
@@ -264,13 +266,8 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     // flushes it from the TLBs of the processors the others run on, and the run is short.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    // So are the stacks of the threads that end: at 2 MiB each, the C library keeps them all
-    // for the threads that follow rather than unmapping them.
-    pthread_attr_t stacks;
-    if (pthread_getattr_default_np(&stacks) == 0) {
-        if (pthread_attr_setstacksize(&stacks, 2 << 20) == 0) pthread_setattr_default_np(&stacks);
-        pthread_attr_destroy(&stacks);
-    }
+    mallopt(M_TOP_PAD, 16 << 20);
+    // So are the stacks of the threads that end (KeptStackThread).
     // fontconfig's start-up and the font list, which every save waits for, come first on this
     // thread alone: the start-up allocates and frees much, and takes about half as long in a
     // process of one thread as on one of several. The templates' face is resolved here too, so
@@ -305,14 +302,36 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
             saves.push_back(Job{&table, &type, std::move(file), {}});
         }
     }
+    // The threads take the saves from two lanes (the results keep the saves' order). The
+    // workbooks, which a process writes one at a time and which take the longest, are one lane,
+    // which the first thread writes one after the other from the start; the other threads take
+    // the other saves, and a thread whose lane is done helps with the other.
+    struct Lane {
+        std::vector<size_t> saves;
+        std::atomic<size_t> next{0};
+    };
+    Lane lanes[2];
+    for (size_t i = 0; i < saves.size(); ++i)
+        lanes[saves[i].type->Extension() == "xlsx" ? 0 : 1].saves.push_back(i);
+    auto take = [&](size_t first) -> std::optional<size_t> {
+        for (size_t lane : {first, 1 - first}) {
+            const size_t at = lanes[lane].next.fetch_add(1);
+            if (at < lanes[lane].saves.size()) return lanes[lane].saves[at];
+        }
+        return std::nullopt;
+    };
+    auto stopLanes = [&] {
+        for (Lane& each : lanes)
+            each.next.store(each.saves.size());
+    };
     OutputBatch batch;
-    std::atomic<size_t> next{0};
     std::mutex failureMutex;
     std::exception_ptr failure; // what ended a thread's saves outside a save: ends the run
-    auto work = [&] {
+    auto work = [&](size_t lane) {
         try {
             TTableReports reports;
-            for (size_t i; (i = next.fetch_add(1)) < saves.size();) {
+            while (const std::optional<size_t> next = take(lane)) {
+                const size_t i = *next;
                 Job& job = saves[i];
                 const BatchSave save = batch.BeginSave(i);
                 try {
@@ -331,7 +350,7 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         } catch (...) {
             std::lock_guard<std::mutex> lock(failureMutex);
             if (!failure) failure = std::current_exception();
-            next.store(saves.size());
+            stopLanes();
         }
     };
     // The threads block the signals that remove the temporary files: their handler runs on
@@ -340,18 +359,18 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     const size_t count = std::min({std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4),
                                    saves.size(), spare / kThreadDescriptors});
     if (descriptors.free != SIZE_MAX) batch.LimitOpenFiles(spare - count * kThreadDescriptors);
-    std::vector<std::thread> threads;
+    std::vector<KeptStackThread> threads;
     {
         const CleanUpSignalsBlocked blocked;
         try {
             while (threads.size() < count)
-                threads.emplace_back(work);
+                threads.emplace_back([&work, lane = threads.empty() ? 0 : 1] { work(lane); });
         } catch (const std::system_error&) {
             // Fewer threads than asked for: those there are, or this one, do the saves.
         }
     }
-    if (threads.empty()) work();
-    for (std::thread& thread : threads)
+    if (threads.empty()) work(0);
+    for (KeptStackThread& thread : threads)
         thread.join();
     if (failure) std::rethrow_exception(failure);
     const std::vector<std::string> published = batch.Publish();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FontCache.h"
@@ -63,10 +64,25 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+constexpr std::string_view kFontSetTags[] = {"dir", "cachedir", "include", "selectfont",
+                                             "reset-dirs"};
+
+// Whether a tag of the elements below starts anywhere in the text, comments included: most
+// files of conf.d hold none, and are passed over in one scan.
+bool MayHoldFontSetElements(std::string_view text) {
+    for (size_t at = 0; (at = text.find('<', at)) != std::string_view::npos;) {
+        const std::string_view rest = text.substr(++at);
+        for (std::string_view tag : kFontSetTags)
+            if (rest.substr(0, tag.size()) == tag) return true;
+    }
+    return false;
+}
+
 // The elements of a configuration file that change which fonts there are: folders, cache
 // folders, inclusions and selections (comments left out), each as written but for the blanks
 // between its tags.
 std::vector<std::string> FontSetElements(const std::string& text) {
+    if (!MayHoldFontSetElements(text)) return {};
     std::string bare;
     for (size_t at = 0; at < text.size();) {
         const size_t open = text.find("<!--", at);
@@ -76,9 +92,9 @@ std::vector<std::string> FontSetElements(const std::string& text) {
         at = close == std::string::npos ? text.size() : close + 3;
     }
     std::vector<std::string> elements;
-    for (const char* name : {"dir", "cachedir", "include", "selectfont", "reset-dirs"}) {
-        const std::string start = std::string("<") + name;
-        const std::string end = std::string("</") + name + ">";
+    for (std::string_view name : kFontSetTags) {
+        const std::string start = std::string("<").append(name);
+        const std::string end = std::string("</").append(name).append(">");
         for (size_t at = 0; (at = bare.find(start, at)) != std::string::npos;) {
             const char next = at + start.size() < bare.size() ? bare[at + start.size()] : '\0';
             if (next != '>' && next != ' ' && next != '/' && next != '\t' && next != '\n') {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/FileHelpers.h"
+#include "platform/KeptStackThread.h"
 #include "platform/TemporaryFiles.h"
 
 namespace tracinor {
@@ -73,8 +74,8 @@ struct OutputBatch::State {
 
     // The opening thread's own.
     bool published = false;
-    std::vector<std::thread> workers;
-    std::thread publisher;
+    std::vector<KeptStackThread> workers; // on kept stacks: they end before the run does
+    KeptStackThread publisher;
 
     static std::string Message(const File& file, int error) { return WriteError(file.path, error); }
 
@@ -243,7 +244,7 @@ struct OutputBatch::State {
             const CleanUpSignalsBlocked blocked;
             try {
                 if (!publisher.joinable())
-                    publisher = std::thread([this] {
+                    publisher = KeptStackThread([this] {
                         std::unique_lock<std::mutex> held(mutex);
                         PublishInOrder(held);
                     });
@@ -272,7 +273,7 @@ struct OutputBatch::State {
         }
         wake.notify_all();
         ready.notify_all();
-        for (std::thread& worker : workers)
+        for (KeptStackThread& worker : workers)
             worker.join();
         workers.clear();
         if (publisher.joinable()) publisher.join();

@@ -245,7 +245,7 @@ Picture Picture::FromJpeg(std::vector<uint8_t> data) {
     Picture picture;
     picture.data_ = std::move(data);
     picture.pixels_ = std::make_shared<Bitmap>();
-    picture.forms_ = std::make_shared<std::map<std::string, Form>>();
+    picture.forms_ = std::make_shared<std::map<std::string, std::shared_ptr<FormSlot>>>();
     return picture;
 }
 
@@ -281,13 +281,27 @@ const Bitmap& Picture::Pixels() const {
     return *pixels_;
 }
 
+// A form and the lock it is made under.
+struct Picture::FormSlot {
+    std::mutex making;
+    Form form; // empty until made
+};
+
 Picture::Form Picture::FormOf(const std::string& form,
                               const std::function<std::vector<uint8_t>()>& make) const {
     if (!forms_) return std::make_shared<const std::vector<uint8_t>>(make());
-    std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
-    Form& kept = (*forms_)[form];
-    if (!kept) kept = std::make_shared<const std::vector<uint8_t>>(make());
-    return kept;
+    std::shared_ptr<FormSlot> slot;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
+        std::shared_ptr<FormSlot>& kept = (*forms_)[form];
+        if (!kept) kept = std::make_shared<FormSlot>();
+        slot = kept;
+    }
+    // Made under the form's own lock, so that the saves that make other forms of the picture
+    // at the same time (the first PDF, XML and HTML documents of a run) need not wait.
+    std::lock_guard<std::mutex> lock(slot->making);
+    if (!slot->form) slot->form = std::make_shared<const std::vector<uint8_t>>(make());
+    return slot->form;
 }
 
 } // namespace tracinor

@@ -56,14 +56,17 @@ public:
     // A form of the picture that an output makes of it (drawn at some size and encoded), named
     // by the caller: `form` says everything the bytes depend on. `make` runs at the first
     // request of a form; the bytes are kept with the picture and its copies, so that each form
-    // is made once for as long as the picture lives. An empty picture keeps nothing.
+    // is made once for as long as the picture lives. An empty picture keeps nothing. Different
+    // forms are made at once on different threads; a form asked for again while it is being
+    // made is waited for.
     using Form = std::shared_ptr<const std::vector<uint8_t>>;
     Form FormOf(const std::string& form, const std::function<std::vector<uint8_t>()>& make) const;
 
 private:
+    struct FormSlot;
     std::vector<uint8_t> data_;
     std::shared_ptr<Bitmap> pixels_;
-    std::shared_ptr<std::map<std::string, Form>> forms_;
+    std::shared_ptr<std::map<std::string, std::shared_ptr<FormSlot>>> forms_;
 };
 
 } // namespace tracinor

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Office Open XML workbook filter: one sheet written from a table's own cells, not from the
-// pages the run lays out. The run only opens and completes the save: Start opens the output
-// (the temporary file beside the target), Finish writes the workbook and commits it.
+// The Office Open XML workbook filter: one sheet written from a table's own cells, not from
+// pages laid out. The table's export only opens and completes the save, with no run: Start
+// opens the output (the temporary file beside the target), Finish writes the workbook and
+// commits it.
 #include <ctime>
 #include <optional>
 #include <string>

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -224,6 +227,40 @@ TEST(Picture, FormsAreMadeOncePerPictureAndForm) {
     EXPECT_THROW(picture.FormOf("C", [&]() -> std::vector<uint8_t> { throw PictureError("no"); }),
                  PictureError);
     EXPECT_EQ(*picture.FormOf("C", make(7)), std::vector<uint8_t>(3, 7));
+}
+
+// Another form of the picture is made while one is being made (the saves of a run make theirs at
+// once): the form being made here waits for the other to be made on another thread, which would
+// wait for ever if one form held up all. A form asked for while it is made is made once.
+TEST(Picture, OtherFormsAreMadeWhileOneIsBeingMade) {
+    const Picture picture = Picture::FromJpeg(EncodeJpeg(Gradient(10, 6)));
+    std::atomic<int> made{0};
+    std::future<Picture::Form> other;
+    const Picture::Form first = picture.FormOf("A", [&] {
+        ++made;
+        other = std::async(std::launch::async, [&] {
+            return picture.FormOf("B", [&] {
+                ++made;
+                return std::vector<uint8_t>(1, 2);
+            });
+        });
+        EXPECT_EQ(other.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        return std::vector<uint8_t>(1, 1);
+    });
+    EXPECT_EQ(*first, std::vector<uint8_t>(1, 1));
+    EXPECT_EQ(*other.get(), std::vector<uint8_t>(1, 2));
+
+    std::vector<std::future<Picture::Form>> same;
+    for (int i = 0; i < 4; ++i)
+        same.push_back(std::async(std::launch::async, [&] {
+            return picture.FormOf("C", [&] {
+                ++made;
+                return std::vector<uint8_t>(1, 3);
+            });
+        }));
+    for (auto& form : same)
+        EXPECT_EQ(*form.get(), std::vector<uint8_t>(1, 3));
+    EXPECT_EQ(made, 3);
 }
 
 TEST(Picture, MissingFileRaisesFileError) {
