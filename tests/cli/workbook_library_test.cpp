@@ -37,28 +37,26 @@ ProgramResult ExportWith(const fs::path& libraries, const std::string& arguments
 
 struct UnusableLibrary {
     const char* name;
-    // Makes the library in the folder; empty: it is there already.
-    void (*make)(const fs::path& folder);
-    const char* folder; // the library's folder, when made by the build
+    // The file the test puts under the library's name; none: the build's library that lacks
+    // the functions.
+    const char* contents;
     const char* reason; // what the loader says of it, after the file's path
 };
 
 const UnusableLibrary kLibraries[] = {
     {"not a library",
-     [](const fs::path& folder) {
-         WriteFile(folder / kLibrary, "This file has the name of the workbook library, and nothing "
-                                      "of a library the loader could use.\n");
-     },
-     nullptr, ": invalid ELF header"},
-    {"a library without its functions", nullptr, TRACINOR_WORKBOOK_STUB_DIR,
-     ": undefined symbol: workbook_new_opt"},
+     "This file has the name of the workbook library, and nothing of a library the loader "
+     "could use.\n",
+     ": invalid ELF header"},
+    {"a library without its functions", nullptr, ": undefined symbol: workbook_new_opt"},
 };
 
 class UnusableWorkbookLibrary : public ::testing::TestWithParam<UnusableLibrary> {
 protected:
+    // The folder of the library.
     fs::path Libraries() const {
-        if (!GetParam().make) return GetParam().folder;
-        GetParam().make(libraries_.Path());
+        if (!GetParam().contents) return TRACINOR_WORKBOOK_STUB_DIR;
+        WriteFile(libraries_ / kLibrary, GetParam().contents);
         return libraries_.Path();
     }
 
