@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalog/TableReports.h"
@@ -68,6 +69,28 @@ TEST(XlsxFilter, TheSameMomentGivesTheSameBytes) {
     for (size_t at = first.find("PK\x03\x04"); at != std::string::npos;
          at = first.find("PK\x03\x04", at + 4))
         EXPECT_EQ(first.substr(at + 10, 4), std::string("\x00\x00\x21\x00", 4)) << at;
+}
+
+// The library is opened by the first of several threads that ask for it at once, while the
+// others wait for it or write their workbooks through it: each thread's workbook is whole and
+// the same.
+TEST(XlsxFilter, ThreadsPreparingTheLibraryAtOnceWriteTheSameWorkbook) {
+    const TRpSheet sheet = TableSheet(TableOfPage(2));
+    std::vector<std::string> workbooks(6);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < workbooks.size(); ++i)
+        threads.emplace_back([&, i] {
+            if (i % 2 == 0) PrepareWorkbookLibrary();
+            workbooks[i] = TRpXLSXFilter::Workbook(sheet, 1700000000);
+            PrepareWorkbookLibrary();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::string fault;
+    EXPECT_FALSE(ReadXlsxPackage(workbooks[0], fault).empty());
+    EXPECT_EQ(fault, "");
+    for (const std::string& workbook : workbooks)
+        EXPECT_TRUE(workbook == workbooks[0]);
 }
 
 struct NameCase {
