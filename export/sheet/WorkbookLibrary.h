@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workbook library, opened the first time a workbook is written rather than when the program
 // starts: most runs write none, and the library and those it needs (the zip writer, the crypto

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook library is opened when a workbook is written, not when the program starts: where
 // the loader finds a file under its name that it cannot use, the program still starts and every
 // other save is made; each workbook's save fails with the loader's reason in one line and
