@@ -22,6 +22,7 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace tracinor {
 namespace {
@@ -139,8 +140,14 @@ private:
         for (std::atomic<uint16_t*>& spare : gSpareTables)
             if (uint16_t* table = spare.exchange(nullptr)) return Table(table);
         void* table = ::mmap(nullptr, kTableBytes, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (table == MAP_FAILED) throw std::bad_alloc();
+        // Each page written once, here: a write fault gives it its own zero-filled page at once.
+        // (Populating the mapping in the call would hold the process's address-space lock
+        // for as long, stalling every other thread that maps memory or starts meanwhile.)
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        for (size_t at = 0; at < kTableBytes; at += page)
+            static_cast<volatile char*>(table)[at] = 0;
         return Table(static_cast<uint16_t*>(table));
     }
 
