@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/sheet/XlsxFilter.h"
 
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 #include "export/sheet/WorkbookLibrary.h"
@@ -108,6 +112,35 @@ private:
     int fd_;
 };
 
+// A folder of memory for the library's temporary files (it writes each part of the package
+// into one and reads it back before it packs it): $XDG_RUNTIME_DIR, else /dev/shm, where it is a
+// memory file system the process may write in that no other user may remove files from; none
+// when TMPDIR names the folder, which the library then takes, or when no such folder is there.
+const char* MemoryFolder() {
+    static const std::string folder = [] {
+        if (std::getenv("TMPDIR")) return std::string();
+        for (const char* candidate :
+             std::initializer_list<const char*>{std::getenv("XDG_RUNTIME_DIR"), "/dev/shm"}) {
+            if (!candidate || candidate[0] != '/') continue;
+            struct statfs system;
+            struct stat info;
+            if (::statfs(candidate, &system) != 0 || system.f_type != TMPFS_MAGIC) continue;
+            if (::stat(candidate, &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+            if (info.st_uid != ::geteuid() && (info.st_mode & S_ISVTX) == 0) continue;
+            if (::access(candidate, W_OK | X_OK) != 0) continue;
+            return std::string(candidate);
+        }
+        return std::string();
+    }();
+    return folder.empty() ? nullptr : folder.c_str();
+}
+
+std::string WrittenWorkbook(const TWorkbookLibrary& library, const char* temporaryFolder,
+                            const std::string& title, const std::string& creator,
+                            const std::string& name, const std::vector<std::string>& headers,
+                            const std::vector<std::vector<std::string>>& rows,
+                            const std::string& footer, std::time_t created);
+
 } // namespace
 
 TRpXLSXFilter::TRpXLSXFilter(std::string fileName) : TRpExportFilter(std::move(fileName)) {}
@@ -195,9 +228,30 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
     const std::string footer = FooterOf(footerLines);
 
     std::lock_guard<std::mutex> lock(gWorkbookMutex);
+    // Written with the library's temporary files in memory where a folder of memory can be had;
+    // when that fails (such a folder is often small), again with them where the library puts
+    // them by default.
+    if (const char* folder = MemoryFolder()) {
+        try {
+            return WrittenWorkbook(library, folder, title, creator, name, headers, rows, footer,
+                                   created);
+        } catch (const Error&) {
+        }
+    }
+    return WrittenWorkbook(library, nullptr, title, creator, name, headers, rows, footer, created);
+}
+
+namespace {
+
+std::string WrittenWorkbook(const TWorkbookLibrary& library, const char* temporaryFolder,
+                            const std::string& title, const std::string& creator,
+                            const std::string& name, const std::vector<std::string>& headers,
+                            const std::vector<std::vector<std::string>>& rows,
+                            const std::string& footer, std::time_t created) {
     const MemoryFile file;
     const std::string path = file.Path();
     lxw_workbook_options options{};
+    options.tmpdir = const_cast<char*>(temporaryFolder);
     lxw_workbook* workbook = library.workbook_new_opt(path.c_str(), &options);
     if (!workbook) throw Error("Cannot start the workbook. " + std::string(SystemMessage(errno)));
     lxw_error failure = LXW_NO_ERROR;
@@ -238,8 +292,8 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
             for (const auto& row : rows)
                 if (c < row.size()) texts.push_back(row[c]);
             note(library.worksheet_set_column(worksheet, static_cast<lxw_col_t>(c),
-                                              static_cast<lxw_col_t>(c), ColumnWidth(texts),
-                                              nullptr),
+                                              static_cast<lxw_col_t>(c),
+                                              TRpXLSXFilter::ColumnWidth(texts), nullptr),
                  "column widths");
         }
         library.worksheet_freeze_panes(worksheet, 2, 0);
@@ -269,6 +323,8 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
                     "): its temporary files may have found no space");
     return bytes;
 }
+
+} // namespace
 
 TRpXLSXExcelFilter::TRpXLSXExcelFilter(std::string name)
     : TRpExportFilterComponent(std::move(name), "TRpXLSXFilter", FactoryOf<TRpXLSXFilter>()) {}

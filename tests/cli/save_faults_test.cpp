@@ -5,6 +5,10 @@
 // system's reason.
 #include <gtest/gtest.h>
 
+#include <linux/magic.h>
+#include <stdlib.h>
+#include <sys/statfs.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -123,5 +127,37 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaveFaults,
                          [](const auto& info) {
                              return tracinor::test_support::CaseName(info.param);
                          });
+
+// A workbook's save whose folder of memory for the library's temporary files is full (a memory
+// file system of 4 KiB, mounted for the save alone, which the library's parts do not fit into)
+// writes them where the library puts them by default: the same workbook as ever, saved, with no
+// message of ours. Mounting takes the administrator's rights, which the tests have in CI;
+// without them the test is skipped.
+TEST(WorkbookTemporaryFiles, AFullFolderOfMemoryIsPassedOverForTheDefaultOne) {
+    const tracinor::test_support::TempFolder folder;
+    const fs::path memory = folder / "memory";
+    fs::create_directory(memory);
+    auto save = [&](const std::string& file, bool full) {
+        const std::string run = "env -u TMPDIR XDG_RUNTIME_DIR='" + memory.string() + "' " +
+                                TRACINOR_EXPORT_EXE + " 1 xlsx '" + (folder / file).string() + "'";
+        return tracinor::test_support::RunProgram(
+            full ? "unshare -m sh -c \"mount -t tmpfs -o size=4k tracinor-test '" +
+                       memory.string() + "' && exec " + run + "\""
+                 : run,
+            tracinor::test_support::Errors::Apart);
+    };
+    const ProgramResult mounting = tracinor::test_support::RunProgram(
+        "unshare -m sh -c \"mount -t tmpfs -o size=4k tracinor-test '" + memory.string() + "'\"",
+        tracinor::test_support::Errors::Apart);
+    if (mounting.status != 0)
+        GTEST_SKIP() << "no memory file system can be mounted here: " << mounting.errors;
+    const ProgramResult reference = save("reference.xlsx", false);
+    ASSERT_EQ(reference.status, 0) << reference.errors;
+    const ProgramResult full = save("full.xlsx", true);
+    EXPECT_EQ(full.status, 0) << full.errors;
+    EXPECT_EQ(full.errors.find("tracinor-export"), std::string::npos) << full.errors;
+    EXPECT_TRUE(tracinor::test_support::Masked(ReadFile(folder / "full.xlsx")) ==
+                tracinor::test_support::Masked(ReadFile(folder / "reference.xlsx")));
+}
 
 } // namespace
