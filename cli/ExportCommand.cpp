@@ -32,6 +32,7 @@
 #include "platform/OutputBatch.h"
 #include "platform/Process.h"
 #include "platform/TemporaryFiles.h"
+#include "reports/Impressions.h"
 #include "report_run/TraceFilter.h"
 
 namespace tracinor {
@@ -410,8 +411,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return List(out);
     }
     // The commands below measure fonts: fontconfig starts from a configuration built in memory
-    // when that gives the system's fonts, which is quicker than reading the system's files.
+    // when that gives the system's fonts, which is quicker than reading the system's files. The
+    // logo's forms come made with the program.
     fonts::UsePrivateConfiguration();
+    SeedLogoForms();
     if (command == "--all") {
         Expect(args, 2, "one argument, FOLDER");
         return All(args[1], out, err);
