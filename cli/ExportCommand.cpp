@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
+#include "export/sheet/XlsxFilter.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/FontConfiguration.h"
@@ -32,8 +33,8 @@
 #include "platform/OutputBatch.h"
 #include "platform/Process.h"
 #include "platform/TemporaryFiles.h"
-#include "reports/Impressions.h"
 #include "report_run/TraceFilter.h"
+#include "reports/Impressions.h"
 
 namespace tracinor {
 
@@ -227,10 +228,11 @@ Descriptors FreeDescriptors() {
     return descriptors;
 }
 
-// What --all opens at once: fontconfig's start-up, before the threads, a configuration file
-// and the folder it lies in; each save's thread its document and its picture, and a file a
-// library reads for a moment (a font, the count of processors).
-constexpr size_t kStartUpDescriptors = 2;
+// What --all opens at once: before the threads, fontconfig's start-up a configuration file and
+// the folder it lies in, and the opening of the workbook library one library file; each save's
+// thread its document and its picture, and a file a library reads for a moment (a font, the
+// count of processors).
+constexpr size_t kStartUpDescriptors = 3;
 constexpr size_t kThreadDescriptors = 3;
 
 int List(std::ostream& out) {
@@ -270,11 +272,31 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     mallopt(M_TOP_PAD, 16 << 20);
     // So are the stacks of the threads that end (KeptStackThread).
     // fontconfig's start-up and the font list, which every save waits for, come first on this
-    // thread alone: the start-up allocates and frees much, and takes about half as long in a
-    // process of one thread as on one of several. The templates' face is resolved here too, so
-    // that the saves' threads call fontconfig no more, whose matching crashes where it runs out
-    // of memory while other threads take it. What fails here fails again in the saves, which
-    // report it, except a want of memory, which ends the run.
+    // thread, before the saves' threads start: the start-up allocates and frees much, and took
+    // longer with saves running beside it. The templates' face is resolved here too, so that the
+    // saves' threads call fontconfig no more, whose matching crashes where it runs out of memory
+    // while other threads take it. What fails here fails again in the saves, which report it,
+    // except a want of memory, which ends the run.
+    // The workbook library opens on a thread of its own meanwhile: the workbooks are the
+    // longest saves, and the first of them would open it. A library that cannot be opened is
+    // tried again, and reported, by the workbooks' saves.
+    KeptStackThread opening;
+    try {
+        opening = KeptStackThread([] {
+            try {
+                PrepareWorkbookLibrary();
+            } catch (...) {
+            }
+        });
+    } catch (const std::system_error&) {
+    }
+    struct Joined {
+        KeptStackThread& thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } joined{opening};
+    fonts::UsePrivateConfiguration();
     try {
         fonts::InstalledFamilies();
         const TTableReports templates;
@@ -284,6 +306,7 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         throw;
     } catch (const std::exception&) {
     }
+    if (opening.joinable()) opening.join();
     // The saves run at once on a few threads, each thread with its own templates and
     // filters; their files are synced in the background as they come and renamed into place in
     // the order of the saves, each save's once all of its files are synced. The results are
@@ -411,14 +434,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return List(out);
     }
     // The commands below measure fonts: fontconfig starts from a configuration built in memory
-    // when that gives the system's fonts, which is quicker than reading the system's files. The
-    // logo's forms come made with the program.
-    fonts::UsePrivateConfiguration();
+    // when that gives the system's fonts, which is quicker than reading the system's files (--all
+    // starts it itself). The logo's forms come made with the program.
     SeedLogoForms();
     if (command == "--all") {
         Expect(args, 2, "one argument, FOLDER");
         return All(args[1], out, err);
     }
+    fonts::UsePrivateConfiguration();
     if (command == "--trace") {
         Expect(args, 2, "one argument, TABLE");
         const TableDescriptor& table = ParseTable(args[1]);

@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "export/sheet/XlsxFilter.h"
@@ -53,21 +55,34 @@ TLoadedLibrary Load() {
     return loaded;
 }
 
-const TLoadedLibrary& Loaded() {
-    static const TLoadedLibrary loaded = Load();
-    return loaded;
+// The library once opened, which stays so; an opening that failed is tried again at the next
+// call (what failed may have been passing: the descriptors or the memory of the moment).
+std::mutex gLoadMutex;
+std::optional<TLoadedLibrary> gLoaded; // guarded by gLoadMutex; set once its opening succeeded
+
+// The functions, or the reason there are none (empty when there are).
+std::string Opened(const TWorkbookLibrary*& functions) {
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    if (!gLoaded) {
+        TLoadedLibrary loaded = Load();
+        if (!loaded.Failure.empty()) return loaded.Failure;
+        gLoaded = std::move(loaded);
+    }
+    functions = &gLoaded->Functions;
+    return {};
 }
 
 } // namespace
 
 const TWorkbookLibrary& WorkbookLibrary() {
-    const TLoadedLibrary& loaded = Loaded();
-    if (!loaded.Failure.empty()) throw Error(loaded.Failure);
-    return loaded.Functions;
+    const TWorkbookLibrary* functions = nullptr;
+    if (std::string failure = Opened(functions); !failure.empty()) throw Error(failure);
+    return *functions;
 }
 
 void PrepareWorkbookLibrary() {
-    Loaded();
+    const TWorkbookLibrary* functions = nullptr;
+    Opened(functions);
 }
 
 } // namespace tracinor

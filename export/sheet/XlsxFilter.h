@@ -61,8 +61,8 @@ private:
 
 // Opens the workbook library (libxlsxwriter), which the program does not load when it starts but
 // when the first workbook is written, so that that save does not wait for it: from any thread,
-// any number of times; once it is open, or has failed to open, a call returns at once. A save of
-// a workbook fails with the reason when the library cannot be opened.
+// any number of times; once it is open, a call returns at once. A save of a workbook tries again
+// to open a library that could not be opened before, and fails with the reason when it cannot.
 void PrepareWorkbookLibrary();
 
 // The registration component of the workbook filter: keeps its class in the filter list while
