@@ -3,6 +3,8 @@
 // in the way, the fonts installed and what its messages show.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,6 +288,12 @@ TEST_F(SaveEdges, ANewFileGetsWhatAPlainCreationGets) {
 // --all fits its threads to the open-file limit: it succeeds down to what one thread needs,
 // with the same files; below that it fails with one line and creates nothing.
 TEST_F(SaveEdges, AllFitsItsThreadsToTheOpenFileLimit) {
+    // The command gets no descriptor of this process's but its standard streams (the test
+    // runner may leave some open to it): one numbered between two limits would count below the
+    // higher one only, and change what the command needs between the two.
+    for (int fd = 3; fd < 1024; ++fd)
+        if (const int flags = ::fcntl(fd, F_GETFD); flags >= 0)
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
     const fs::path folder = folder_ / "all";
     auto all = [&](int limit) {
         return RunProgram("sh -c " + Quoted("ulimit -n " + std::to_string(limit) + " && exec " +
