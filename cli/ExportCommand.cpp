@@ -271,6 +271,7 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 16 << 20);
     // So are the stacks of the threads that end (KeptStackThread).
+
     // fontconfig's start-up and the font list, which every save waits for, come first on this
     // thread, before the saves' threads start: the start-up allocates and frees much, and took
     // longer with saves running beside it. The templates' face is resolved here too, so that the
@@ -279,9 +280,11 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     // except a want of memory, which ends the run.
     // The workbook library opens on a thread of its own meanwhile: the workbooks are the
     // longest saves, and the first of them would open it. A library that cannot be opened is
-    // tried again, and reported, by the workbooks' saves.
+    // tried again, and reported, by the workbooks' saves. The thread blocks the signals that
+    // remove the temporary files, as the saves' threads do.
     KeptStackThread opening;
     try {
+        const CleanUpSignalsBlocked blocked;
         opening = KeptStackThread([] {
             try {
                 PrepareWorkbookLibrary();
