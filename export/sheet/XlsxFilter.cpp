@@ -126,7 +126,9 @@ const char* MemoryFolder() {
             struct stat info;
             if (::statfs(candidate, &system) != 0 || system.f_type != TMPFS_MAGIC) continue;
             if (::stat(candidate, &info) != 0 || !S_ISDIR(info.st_mode)) continue;
-            if (info.st_uid != ::geteuid() && (info.st_mode & S_ISVTX) == 0) continue;
+            const bool ownAlone =
+                info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+            if (!ownAlone && (info.st_mode & S_ISVTX) == 0) continue;
             if (::access(candidate, W_OK | X_OK) != 0) continue;
             return std::string(candidate);
         }
