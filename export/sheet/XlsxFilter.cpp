@@ -137,12 +137,6 @@ const char* MemoryFolder() {
     return folder.empty() ? nullptr : folder.c_str();
 }
 
-std::string WrittenWorkbook(const TWorkbookLibrary& library, const char* temporaryFolder,
-                            const std::string& title, const std::string& creator,
-                            const std::string& name, const std::vector<std::string>& headers,
-                            const std::vector<std::vector<std::string>>& rows,
-                            const std::string& footer, std::time_t created);
-
 } // namespace
 
 TRpXLSXFilter::TRpXLSXFilter(std::string fileName) : TRpExportFilter(std::move(fileName)) {}
@@ -229,104 +223,99 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
         footerLines.push_back(Utf8FromCp1252(line));
     const std::string footer = FooterOf(footerLines);
 
+    // One writing of the workbook, its temporary files in `temporaryFolder` (null: where the
+    // library puts them by default).
+    auto written = [&](const char* temporaryFolder) -> std::string {
+        const MemoryFile file;
+        const std::string path = file.Path();
+        lxw_workbook_options options{};
+        options.tmpdir = const_cast<char*>(temporaryFolder);
+        lxw_workbook* workbook = library.workbook_new_opt(path.c_str(), &options);
+        if (!workbook)
+            throw Error("Cannot start the workbook. " + std::string(SystemMessage(errno)));
+        lxw_error failure = LXW_NO_ERROR;
+        const char* failed = "";
+        auto note = [&](lxw_error error, const char* what) {
+            if (error != LXW_NO_ERROR && failure == LXW_NO_ERROR) {
+                failure = error;
+                failed = what;
+            }
+        };
+        if (lxw_worksheet* worksheet = library.workbook_add_worksheet(workbook, name.c_str())) {
+            lxw_format* bold = library.workbook_add_format(workbook);
+            library.format_set_bold(bold);
+            lxw_format* heading = library.workbook_add_format(workbook);
+            library.format_set_bold(heading);
+            library.format_set_font_size(heading, 14);
+
+            if (!IsBlank(title))
+                note(library.worksheet_write_string(worksheet, 0, 0, title.c_str(), heading),
+                     "title");
+            size_t columns = headers.size();
+            for (const auto& row : rows)
+                columns = std::max(columns, row.size());
+            for (size_t c = 0; c < headers.size(); ++c)
+                if (!IsBlank(headers[c]))
+                    note(library.worksheet_write_string(worksheet, 1, static_cast<lxw_col_t>(c),
+                                                        headers[c].c_str(), bold),
+                         "column headers");
+            for (size_t r = 0; r < rows.size(); ++r)
+                for (size_t c = 0; c < rows[r].size(); ++c)
+                    if (!IsBlank(rows[r][c]))
+                        note(library.worksheet_write_string(
+                                 worksheet, static_cast<lxw_row_t>(r + 2),
+                                 static_cast<lxw_col_t>(c), rows[r][c].c_str(), nullptr),
+                             "cells");
+            for (size_t c = 0; c < columns; ++c) {
+                std::vector<std::string> texts;
+                if (c < headers.size()) texts.push_back(headers[c]);
+                for (const auto& row : rows)
+                    if (c < row.size()) texts.push_back(row[c]);
+                note(library.worksheet_set_column(worksheet, static_cast<lxw_col_t>(c),
+                                                  static_cast<lxw_col_t>(c),
+                                                  TRpXLSXFilter::ColumnWidth(texts), nullptr),
+                     "column widths");
+            }
+            library.worksheet_freeze_panes(worksheet, 2, 0);
+            library.worksheet_set_paper(worksheet, kPaperA4);
+            library.worksheet_fit_to_pages(worksheet, 1, 0);
+            if (!footer.empty())
+                note(library.worksheet_set_footer(worksheet, footer.c_str()), "footer");
+        } else {
+            note(LXW_ERROR_MEMORY_MALLOC_FAILED, "sheet");
+        }
+        lxw_doc_properties properties{};
+        properties.title = const_cast<char*>(title.c_str());
+        properties.author = const_cast<char*>(creator.c_str());
+        properties.created = created;
+        note(library.workbook_set_properties(workbook, &properties), "properties");
+        // Closing writes the package and frees the workbook, whatever went wrong before.
+        errno = 0;
+        const lxw_error closed = library.workbook_close(workbook);
+        const int closeError = errno;
+        Check(library, failure, failed);
+        Check(library, closed, "package", closeError);
+        std::string bytes = file.Bytes();
+        std::string fault;
+        ReadXlsxPackage(bytes, fault);
+        if (!fault.empty())
+            throw Error("The workbook's package is not whole (" + fault +
+                        "): its temporary files may have found no space");
+        return bytes;
+    };
+
     std::lock_guard<std::mutex> lock(gWorkbookMutex);
     // Written with the library's temporary files in memory where a folder of memory can be had;
     // when that fails (such a folder is often small), again with them where the library puts
     // them by default.
     if (const char* folder = MemoryFolder()) {
         try {
-            return WrittenWorkbook(library, folder, title, creator, name, headers, rows, footer,
-                                   created);
+            return written(folder);
         } catch (const Error&) {
         }
     }
-    return WrittenWorkbook(library, nullptr, title, creator, name, headers, rows, footer, created);
+    return written(nullptr);
 }
-
-namespace {
-
-std::string WrittenWorkbook(const TWorkbookLibrary& library, const char* temporaryFolder,
-                            const std::string& title, const std::string& creator,
-                            const std::string& name, const std::vector<std::string>& headers,
-                            const std::vector<std::vector<std::string>>& rows,
-                            const std::string& footer, std::time_t created) {
-    const MemoryFile file;
-    const std::string path = file.Path();
-    lxw_workbook_options options{};
-    options.tmpdir = const_cast<char*>(temporaryFolder);
-    lxw_workbook* workbook = library.workbook_new_opt(path.c_str(), &options);
-    if (!workbook) throw Error("Cannot start the workbook. " + std::string(SystemMessage(errno)));
-    lxw_error failure = LXW_NO_ERROR;
-    const char* failed = "";
-    auto note = [&](lxw_error error, const char* what) {
-        if (error != LXW_NO_ERROR && failure == LXW_NO_ERROR) {
-            failure = error;
-            failed = what;
-        }
-    };
-    if (lxw_worksheet* worksheet = library.workbook_add_worksheet(workbook, name.c_str())) {
-        lxw_format* bold = library.workbook_add_format(workbook);
-        library.format_set_bold(bold);
-        lxw_format* heading = library.workbook_add_format(workbook);
-        library.format_set_bold(heading);
-        library.format_set_font_size(heading, 14);
-
-        if (!IsBlank(title))
-            note(library.worksheet_write_string(worksheet, 0, 0, title.c_str(), heading), "title");
-        size_t columns = headers.size();
-        for (const auto& row : rows)
-            columns = std::max(columns, row.size());
-        for (size_t c = 0; c < headers.size(); ++c)
-            if (!IsBlank(headers[c]))
-                note(library.worksheet_write_string(worksheet, 1, static_cast<lxw_col_t>(c),
-                                                    headers[c].c_str(), bold),
-                     "column headers");
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t c = 0; c < rows[r].size(); ++c)
-                if (!IsBlank(rows[r][c]))
-                    note(library.worksheet_write_string(worksheet, static_cast<lxw_row_t>(r + 2),
-                                                        static_cast<lxw_col_t>(c),
-                                                        rows[r][c].c_str(), nullptr),
-                         "cells");
-        for (size_t c = 0; c < columns; ++c) {
-            std::vector<std::string> texts;
-            if (c < headers.size()) texts.push_back(headers[c]);
-            for (const auto& row : rows)
-                if (c < row.size()) texts.push_back(row[c]);
-            note(library.worksheet_set_column(worksheet, static_cast<lxw_col_t>(c),
-                                              static_cast<lxw_col_t>(c),
-                                              TRpXLSXFilter::ColumnWidth(texts), nullptr),
-                 "column widths");
-        }
-        library.worksheet_freeze_panes(worksheet, 2, 0);
-        library.worksheet_set_paper(worksheet, kPaperA4);
-        library.worksheet_fit_to_pages(worksheet, 1, 0);
-        if (!footer.empty())
-            note(library.worksheet_set_footer(worksheet, footer.c_str()), "footer");
-    } else {
-        note(LXW_ERROR_MEMORY_MALLOC_FAILED, "sheet");
-    }
-    lxw_doc_properties properties{};
-    properties.title = const_cast<char*>(title.c_str());
-    properties.author = const_cast<char*>(creator.c_str());
-    properties.created = created;
-    note(library.workbook_set_properties(workbook, &properties), "properties");
-    // Closing writes the package and frees the workbook, whatever went wrong before.
-    errno = 0;
-    const lxw_error closed = library.workbook_close(workbook);
-    const int closeError = errno;
-    Check(library, failure, failed);
-    Check(library, closed, "package", closeError);
-    std::string bytes = file.Bytes();
-    std::string fault;
-    ReadXlsxPackage(bytes, fault);
-    if (!fault.empty())
-        throw Error("The workbook's package is not whole (" + fault +
-                    "): its temporary files may have found no space");
-    return bytes;
-}
-
-} // namespace
 
 TRpXLSXExcelFilter::TRpXLSXExcelFilter(std::string name)
     : TRpExportFilterComponent(std::move(name), "TRpXLSXFilter", FactoryOf<TRpXLSXFilter>()) {}

@@ -292,6 +292,12 @@ if [[ $kind == openbox ]]; then
   kill "$cover_program" 2>/dev/null || true
 
   # The first run killed: its socket is left; a start opens its window all the same.
+  # "X Y WIDTH HEIGHT" of a window, when there is one, into a file.
+  geometry_into() {
+    [[ -n $1 ]] || return 0
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT" >"$2"
+  }
   kill -KILL "$window_program" 2>/dev/null || true
   wait "$window_program" 2>/dev/null || true
   window_gone() { [[ -z $(window_named 'TRACINOR 1.0') ]]; }
@@ -301,10 +307,7 @@ if [[ $kind == openbox ]]; then
   window=
   window_back() { window=$(window_named 'TRACINOR 1.0') && [[ -n $window ]]; }
   wait_until "the window after the killed run" window_back
-  if [[ -n $window ]]; then
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    echo "$X $Y $WIDTH $HEIGHT" >"$out/restarted"
-  fi
+  geometry_into "$window" "$out/restarted"
 
   # A second display: a start there opens its own window.
   first_display=$DISPLAY
@@ -320,10 +323,7 @@ if [[ $kind == openbox ]]; then
   other=
   other_shown() { other=$(window_named 'TRACINOR 1.0') && [[ -n $other ]]; }
   wait_until "the window on the second display" other_shown
-  if [[ -n $other ]]; then
-    eval "$(xdotool getwindowgeometry --shell "$other")"
-    echo "$X $Y $WIDTH $HEIGHT" >"$out/other-display"
-  fi
+  geometry_into "$other" "$out/other-display"
   DISPLAY=$first_display xdotool search --onlyvisible --name 'TRACINOR 1.0' 2>/dev/null |
     wc -l >"$out/first-display"
   exit 0
