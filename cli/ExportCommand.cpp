@@ -304,11 +304,11 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         const TTableReports templates;
         for (const TRpFont* font : {&templates.ReportFiches.Font, &templates.ReportFichesBis.Font})
             fonts::ResolvedFile(font->Name, font->Style);
+        fonts::KeepFontList();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
     }
-    if (opening.joinable()) opening.join();
     // The saves run at once on a few threads, each thread with its own templates and
     // filters; their files are synced in the background as they come and renamed into place in
     // the order of the saves, each save's once all of its files are synced. The results are
@@ -437,7 +437,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     // The commands below measure fonts: fontconfig starts from a configuration built in memory
     // when that gives the system's fonts, which is quicker than reading the system's files (--all
-    // starts it itself). The logo's forms come made with the program.
+    // starts it itself), or not at all when the font list an earlier run kept still holds; a
+    // run that asked fontconfig keeps its answers. The logo's forms come made with the program.
     SeedLogoForms();
     if (command == "--all") {
         Expect(args, 2, "one argument, FOLDER");
@@ -450,6 +451,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         TTableReports reports;
         TRpTraceFilter trace(out);
         reports.Export(table.Number, trace);
+        fonts::KeepFontList();
         return kExitOk;
     }
     if (command.size() > 1 && command[0] == '-')
@@ -461,6 +463,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::string file = SaveFileName(args[2], type.Extension());
     TTableReports reports;
     Save(reports, table, type, file);
+    fonts::KeepFontList();
     out << Printable(file) << '\n';
     return kExitOk;
 }

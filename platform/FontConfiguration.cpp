@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/FontCache.h"
+#include "platform/FontListCache.h"
 #include "platform/FontLookup.h"
 
 namespace tracinor {
@@ -126,9 +128,9 @@ std::vector<std::string> FontSetElements(const std::string& text) {
     return elements;
 }
 
-// The configuration the private one stands for, checked as the comment of
-// UsePrivateConfiguration says; `rejectBitmaps` tells whether the system rejects bitmap faces.
-bool StockConfiguration(bool& rejectBitmaps) {
+// What the user's side allows: no configuration named by the environment, none of the user's
+// own, no local configuration of the system (each a look at a name, every run).
+bool NoOtherConfiguration() {
     for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
         if (std::getenv(name)) return false;
     const char* home = std::getenv("HOME");
@@ -140,50 +142,94 @@ bool StockConfiguration(bool& rejectBitmaps) {
     if (home && (Exists(std::string(home) + "/.fonts.conf") ||
                  Exists(std::string(home) + "/.fonts.conf.d")))
         return false;
-    const std::string folder = kConfigFolder;
-    if (Exists(folder + "/local.conf")) return false;
+    return !Exists(std::string(kConfigFolder) + "/local.conf");
+}
 
+// The files of the system's configuration the private one stands for: fonts.conf, and the
+// files of conf.d fontconfig reads (named with a digit first and ".conf" last), with the folders
+// they lie in.
+std::vector<std::string> ConfigurationFiles() {
+    const std::string folder = kConfigFolder;
+    std::vector<std::string> files = {folder, folder + "/fonts.conf", folder + "/conf.d"};
+    if (DIR* dir = ::opendir((folder + "/conf.d").c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (!name.empty() && name[0] >= '0' && name[0] <= '9' && name.size() >= 5 &&
+                name.compare(name.size() - 5, 5, ".conf") == 0)
+                files.push_back(folder + "/conf.d/" + name);
+        }
+        ::closedir(dir);
+    }
+    return files;
+}
+
+// The files (ConfigurationFiles) checked as the comment of UsePrivateConfiguration says;
+// `rejectBitmaps` tells whether the system rejects bitmap faces.
+bool StockFiles(const std::vector<std::string>& files, bool& rejectBitmaps) {
     std::string text;
-    if (!ReadWhole(AT_FDCWD, (folder + "/fonts.conf").c_str(), text)) return false;
+    if (!ReadWhole(AT_FDCWD, files[1].c_str(), text)) return false;
     std::vector<std::string> elements = FontSetElements(text);
     std::vector<std::string> stock(std::begin(kStockElements), std::end(kStockElements));
     std::sort(elements.begin(), elements.end());
     std::sort(stock.begin(), stock.end());
     if (elements != stock) return false;
-
     rejectBitmaps = false;
-    DIR* dir = ::opendir((folder + "/conf.d").c_str());
-    if (!dir) return true;
-    bool stockFiles = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        // fontconfig reads the files of conf.d named with a digit first and ".conf" last.
-        if (name.empty() || name[0] < '0' || name[0] > '9' || name.size() < 5 ||
-            name.compare(name.size() - 5, 5, ".conf") != 0)
-            continue;
+    for (size_t i = 3; i < files.size(); ++i) {
         std::string file;
-        if (!ReadWhole(::dirfd(dir), entry->d_name, file)) {
-            stockFiles = false;
-            break;
-        }
+        if (!ReadWhole(AT_FDCWD, files[i].c_str(), file)) return false;
         if (FontSetElements(file).empty()) continue;
-        if (name == kNoBitmapsFile) {
+        const std::string name = files[i].substr(files[i].rfind('/') + 1);
+        if (name == kNoBitmapsFile)
             rejectBitmaps = true;
-        } else if (name != kUserFile && name != kLocalFile) {
-            stockFiles = false;
-            break;
-        }
+        else if (name != kUserFile && name != kLocalFile)
+            return false;
     }
-    ::closedir(dir);
-    return stockFiles;
+    return true;
 }
 
-} // namespace
+void AddFolders(FcStrList* list, std::vector<std::string>& paths) {
+    if (!list) throw std::bad_alloc();
+    while (FcChar8* path = FcStrListNext(list))
+        paths.emplace_back(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+}
 
-bool UsePrivateConfiguration() {
-    std::lock_guard<std::mutex> lock(gFontsMutex);
-    bool rejectBitmaps = false;
-    if (!StockConfiguration(rejectBitmaps)) return false;
+// A folder and those below it, as fontconfig looks through them (links followed), to a depth
+// that no font folder reaches.
+void AddTree(const std::string& folder, std::vector<std::string>& paths, int depth = 0) {
+    paths.push_back(folder);
+    if (depth == 16) return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> below;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        struct stat info;
+        if (entry->d_type == DT_DIR || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                                        ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+            below.push_back(path);
+    }
+    ::closedir(dir);
+    for (const std::string& path : below)
+        AddTree(path, paths, depth + 1);
+}
+
+std::vector<FileStamp> Stamps(std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    std::vector<FileStamp> stamps;
+    stamps.reserve(paths.size());
+    for (const std::string& path : paths)
+        stamps.push_back(StampOf(path));
+    return stamps;
+}
+
+// Makes the private configuration the current one. With `before`, the stamps of the folders
+// its answers will come from (the font folders and those below them, the cache folders) are
+// added to it, as they are before fontconfig reads them; none when they cannot all be had.
+bool BuildConfiguration(bool rejectBitmaps, std::vector<FileStamp>* before) {
     std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
     for (const char* element : kStockElements)
         if (std::string(element).rfind("<include", 0) != 0) xml += std::string(element) + "\n";
@@ -193,11 +239,143 @@ bool UsePrivateConfiguration() {
     xml += "</fontconfig>\n";
     FcConfig* config = FcConfigCreate();
     if (!config) return false;
-    const bool built = FcConfigParseAndLoadFromMemory(
-                           config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse) &&
-                       FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+    bool built = FcConfigParseAndLoadFromMemory(
+        config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse);
+    if (built && before) {
+        try {
+            std::vector<std::string> folders, paths;
+            // Before the fonts are built, the font folders are those configured.
+            AddFolders(FcConfigGetConfigDirs(config), folders);
+            AddFolders(FcConfigGetFontDirs(config), folders);
+            for (const std::string& folder : folders)
+                AddTree(folder, paths);
+            AddFolders(FcConfigGetCacheDirs(config), paths);
+            for (FileStamp& stamp : Stamps(std::move(paths)))
+                before->push_back(std::move(stamp));
+        } catch (const std::bad_alloc&) {
+            before->clear();
+        }
+    }
+    built = built && FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
     FcConfigDestroy(config); // the current configuration holds a reference of its own
     return built;
+}
+
+// The private configuration and the kept font list, used with the fonts lock held.
+struct PrivateState {
+    // The answers came from the kept list: the configuration is built when a query needs it.
+    bool deferred = false;
+    bool rejectBitmaps = false;
+    // This process built the configuration from the system's files: its answers may be kept.
+    bool keep = false;
+    std::string listPath;
+    // What the answers come from, as it was before any of it was read.
+    std::vector<FileStamp> before;
+    std::vector<KeptFace> kept;     // the list's faces
+    std::vector<KeptFace> resolved; // the faces fontconfig resolved in this process
+};
+
+PrivateState& State() {
+    static PrivateState state;
+    return state;
+}
+
+// What the answers hold to: the program and its libraries, and the environment's folders,
+// which the folders of the configuration are named from.
+std::string Identity() {
+    std::string identity = "Tracinor " TRACINOR_VERSION ", font answers 1, fontconfig " +
+                           std::to_string(FcGetVersion()) + ", FreeType " +
+                           std::to_string(FREETYPE_MAJOR) + "." + std::to_string(FREETYPE_MINOR) +
+                           "." + std::to_string(FREETYPE_PATCH);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const char* value = std::getenv(name);
+        identity += std::string("\n") + name + (value ? std::string("=") + value : " unset");
+    }
+    return identity;
+}
+
+} // namespace
+
+bool UsePrivateConfiguration() {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
+    if (!NoOtherConfiguration()) return false;
+    PrivateState& state = State();
+    state.listPath = FontListPath();
+    if (std::optional<FontList> list = ReadFontList(state.listPath, Identity())) {
+        state.deferred = true;
+        state.rejectBitmaps = list->rejectBitmaps;
+        state.kept = std::move(list->faces);
+        AdoptFamilies(std::move(list->families));
+        return true;
+    }
+    const std::vector<std::string> files = ConfigurationFiles();
+    // The configuration files are stamped before they are read, the font folders before
+    // fontconfig reads them (BuildConfiguration).
+    std::vector<FileStamp> before;
+    if (!state.listPath.empty()) before = Stamps(files);
+    bool rejectBitmaps = false;
+    if (!StockFiles(files, rejectBitmaps) ||
+        !BuildConfiguration(rejectBitmaps, state.listPath.empty() ? nullptr : &before))
+        return false;
+    state.rejectBitmaps = rejectBitmaps;
+    std::sort(before.begin(), before.end(),
+              [](const FileStamp& a, const FileStamp& b) { return a.path < b.path; });
+    before.erase(
+        std::unique(before.begin(), before.end(),
+                    [](const FileStamp& a, const FileStamp& b) { return a.path == b.path; }),
+        before.end());
+    state.keep = !before.empty();
+    state.before = std::move(before);
+    return true;
+}
+
+void KeepFontList() {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
+    PrivateState& state = State();
+    if (!state.keep) return;
+    state.keep = false; // once a process
+    try {
+        FontList list;
+        list.identity = Identity();
+        list.rejectBitmaps = state.rejectBitmaps;
+        list.families = LockedInstalledFamilies();
+        list.faces = state.resolved;
+        // Kept only when nothing the answers came from changed while they were made: every
+        // folder fontconfig read is one stamped before, and as it was.
+        std::vector<std::string> paths;
+        for (const FileStamp& stamp : state.before)
+            paths.push_back(stamp.path);
+        FcConfig* config = CurrentConfig();
+        AddFolders(FcConfigGetConfigDirs(config), paths);
+        AddFolders(FcConfigGetFontDirs(config), paths);
+        AddFolders(FcConfigGetCacheDirs(config), paths);
+        list.stamps = Stamps(std::move(paths));
+        if (list.stamps != state.before) return;
+        for (const FileStamp& stamp : list.stamps)
+            if (stamp.path.empty() || stamp.path[0] != '/') return;
+        WriteFontList(state.listPath, list);
+    } catch (const std::exception&) {
+        // Not kept: the next run asks fontconfig again.
+    }
+}
+
+const KeptFace* KeptFaceFor(const std::string& name, unsigned style) {
+    for (const KeptFace& face : State().kept)
+        if (face.style == style && face.name == name) return &face;
+    return nullptr;
+}
+
+void NoteResolvedFace(const std::string& name, unsigned style, const std::string& file, int index) {
+    PrivateState& state = State();
+    if (state.keep) state.resolved.push_back(KeptFace{name, style, file, index});
+}
+
+void BuildDeferredConfiguration() {
+    PrivateState& state = State();
+    if (!state.deferred) return;
+    state.deferred = false;
+    // One that cannot be built leaves fontconfig to read the system's own.
+    BuildConfiguration(state.rejectBitmaps, nullptr);
 }
 
 } // namespace fonts

@@ -18,7 +18,17 @@ namespace fonts {
 // /etc/fonts/conf.d adds folders, includes or selects fonts (the stock ones excepted), and
 // when fontconfig cannot build it. To be called before any other font function. Takes the
 // fonts lock.
+//
+// The answers the configuration gives (the installed families, the faces the names resolve to)
+// are kept between runs (FontListCache.h): when the kept list is taken, no configuration is
+// built until a query the list does not answer.
 bool UsePrivateConfiguration();
+
+// Keeps the answers of this process for the next ones, when it built the private configuration
+// (UsePrivateConfiguration) and nothing it read from changed while it ran: the installed
+// families (listed now if they were not) and the faces resolved so far. A list that cannot be
+// written is left. Takes the fonts lock.
+void KeepFontList();
 
 } // namespace fonts
 } // namespace tracinor

@@ -174,7 +174,10 @@ FcConfig* CurrentConfig() {
     // fontconfig starts at its first use; a start that fails (its configuration or font list
     // could not be read) leaves no configuration. Called with the fonts lock held.
     static bool started = false;
-    if (!started) RequireMemory(kStartAddressSpace);
+    if (!started) {
+        RequireMemory(kStartAddressSpace);
+        BuildDeferredConfiguration();
+    }
     FcConfig* config = FcConfigGetCurrent();
     if (!config) {
         ThrowIfShortOfResources();

@@ -12,14 +12,20 @@
 
 namespace tracinor::test_support {
 
+// A cache folder that cannot be: the font list is neither taken nor kept, and every run starts
+// fontconfig.
+inline constexpr const char* kNoCacheFolder = "/dev/null/cache";
+
 // The command with its arguments, its standard error kept apart. A `fault` ("<call> <n>
 // <errno>", or "-<signal>" for the last) makes the preloaded shim fail the n-th such call;
-// none when empty.
-inline ProgramResult ExportWithFault(const std::string& arguments, const std::string& fault) {
-    std::string environment;
+// none when empty. The run keeps its font list in `cacheFolder` (XDG_CACHE_HOME); by default
+// in none, so that the faults reach fontconfig's start-up.
+inline ProgramResult ExportWithFault(const std::string& arguments, const std::string& fault,
+                                     const std::string& cacheFolder = kNoCacheFolder) {
+    std::string environment = "XDG_CACHE_HOME='" + cacheFolder + "' ";
     if (!fault.empty())
-        environment = "TRACINOR_FAULT='" + fault + "' LD_PRELOAD=" + TRACINOR_FAULT_SHIM +
-                      " ASAN_OPTIONS=verify_asan_link_order=0 ";
+        environment += "TRACINOR_FAULT='" + fault + "' LD_PRELOAD=" + TRACINOR_FAULT_SHIM +
+                       " ASAN_OPTIONS=verify_asan_link_order=0 ";
     return RunProgram(environment + TRACINOR_EXPORT_EXE + " " + arguments, Errors::Apart);
 }
 

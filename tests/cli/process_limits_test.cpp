@@ -128,6 +128,27 @@ TEST(ProcessLimits, OutOfMemoryIsReportedInOneLineAndLeavesNoFile) {
         EXPECT_EQ(r.errors, "tracinor-export: Out of memory\n");
         EXPECT_EQ(LeftOver(folder), std::vector<std::string>{});
     }
+    // The same with the font list an earlier run kept, which starts no fontconfig: the run is
+    // whole or "Out of memory".
+    const TempFolder cache("-cache");
+    const fs::path all = folder / "kept";
+    ASSERT_EQ(ExportWithFault("--all '" + all.string() + "'", "", cache.Path().string()).status, 0);
+    ASSERT_TRUE(fs::exists(cache / "tracinor/font-list"));
+    const std::map<std::string, std::string> whole = Contents(all);
+    fs::remove_all(all);
+    for (const char* fault : {"mmap 1 12", "mmap 2 12", "mmap 4 12", "mmap 6 12", "mmap 9 12"}) {
+        SCOPED_TRACE(std::string("kept list: ") + fault);
+        const ProgramResult r =
+            ExportWithFault("--all '" + all.string() + "'", fault, cache.Path().string());
+        if (r.status == 0) {
+            EXPECT_TRUE(Contents(all) == whole);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors, "tracinor-export: Out of memory\n");
+            EXPECT_EQ(LeftOver(folder), std::vector<std::string>{});
+        }
+        fs::remove_all(all);
+    }
 }
 
 // Descriptors that run out, from the n-th open on (what `ulimit -n` does; the sanitizers

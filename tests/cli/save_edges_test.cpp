@@ -418,4 +418,87 @@ TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
     EXPECT_FALSE(fs::exists(PathOf("rejected.csv")));
 }
 
+// The font list a run keeps for the next ones: a later run that finds the fonts as they were
+// takes it and saves the same bytes; a font installed or removed since, or a list that is not
+// whole, is seen as fontconfig sees it. When the tests run as the superuser the command runs
+// as the unprivileged user, so that fontconfig keeps its cache of the new font folder in the
+// home folder rather than the system's.
+TEST_F(SaveEdges, TheKeptFontListFollowsTheInstalledFonts) {
+    // Liberation Sans under another family name of the same length, in both name encodings.
+    const ProgramResult match = RunProgram("fc-match -f '%{file}' 'Liberation Sans:regular'",
+                                           tracinor::test_support::Errors::Apart);
+    std::string face = ReadFile(match.output);
+    auto wide = [](const std::string& text) {
+        std::string utf16;
+        for (char c : text)
+            utf16 += std::string(1, '\0') + c;
+        return utf16;
+    };
+    const std::string from = "Liberation Sans", to = "Tracinor Kept A";
+    size_t renamed = 0;
+    for (const auto& [f, t] : {std::pair{from, to}, std::pair{wide(from), wide(to)}})
+        for (size_t at = face.find(f); at != std::string::npos;
+             at = face.find(f, at + 1), ++renamed)
+            face.replace(at, f.size(), t);
+    ASSERT_GT(renamed, 0u) << match.output;
+
+    const fs::path home = folder_ / "home";
+    fs::create_directories(home);
+    const tracinor::test_support::TempFolder program("-program");
+    std::string command = kExport;
+    const bool root = geteuid() == 0;
+    if (root) {
+        fs::permissions(program.Path(), fs::perms(0755));
+        fs::copy_file(kExport, program / "tracinor-export");
+        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                  (program / "tracinor-export").string();
+    }
+    auto own = [&](const fs::path& path) {
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+        }
+    };
+    own(home);
+    auto rtf = [&](const std::string& name) {
+        const fs::path file = home / name;
+        const ProgramResult r = RunProgram(
+            "env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" +
+                Quoted(home.string()) + " " + command + " 4 rtf " + Quoted(file.string()),
+            tracinor::test_support::Errors::Apart);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        return ReadFile(file);
+    };
+    const fs::path list = home / ".cache/tracinor/font-list";
+    auto inode = [&] {
+        struct stat info {};
+        return ::stat(list.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const std::string family = "\\fswiss Tracinor Kept A;";
+
+    const std::string before = rtf("1.rtf");
+    ASSERT_NE(inode(), 0u) << "no list kept";
+    EXPECT_EQ(before.find(family), std::string::npos);
+    const ino_t kept = inode();
+    EXPECT_EQ(rtf("2.rtf"), before);
+    EXPECT_EQ(inode(), kept) << "the list was made again rather than taken";
+
+    fs::create_directory(home / ".fonts");
+    WriteFile(home / ".fonts/TracinorKeptA.ttf", face);
+    own(home / ".fonts");
+    own(home / ".fonts/TracinorKeptA.ttf");
+    const std::string installed = rtf("3.rtf");
+    EXPECT_NE(installed.find(family), std::string::npos);
+    EXPECT_EQ(rtf("4.rtf"), installed);
+    EXPECT_NE(ReadFile(list).find(to), std::string::npos) << "the new family is not kept";
+    EXPECT_EQ(rtf("5.rtf"), installed);
+
+    fs::remove(home / ".fonts/TracinorKeptA.ttf");
+    EXPECT_EQ(rtf("6.rtf"), before);
+
+    WriteFile(list, "tracinor font list 1\nI 3 abc\n");
+    EXPECT_EQ(rtf("7.rtf"), before);
+    EXPECT_EQ(ReadFile(list).rfind("tracinor font list 1\n", 0), 0u);
+    EXPECT_GT(ReadFile(list).size(), 100u) << "the torn list is not made again";
+}
+
 } // namespace
