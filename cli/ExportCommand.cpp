@@ -271,16 +271,16 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     mallopt(M_TOP_PAD, 16 << 20);
     // So are the stacks of the threads that end (KeptStackThread).
 
-    // fontconfig's start-up and the font list, which every save waits for, come first on this
-    // thread, before the saves' threads start: the start-up allocates and frees much, and took
-    // longer with saves running beside it. The templates' face is resolved here too, so that the
-    // saves' threads call fontconfig no more, whose matching crashes where it runs out of memory
-    // while other threads take it. What fails here fails again in the saves, which report it,
-    // except a want of memory, which ends the run.
-    // The workbook library opens on a thread of its own meanwhile: the workbooks are the
-    // longest saves, and the first of them would open it. A library that cannot be opened is
-    // tried again, and reported, by the workbooks' saves. The thread blocks the signals that
-    // remove the temporary files, as the saves' threads do.
+    // The font list, which every save waits for, comes first on this thread, before the saves'
+    // threads start: the one an earlier run kept, or else fontconfig's start-up, which allocates
+    // and frees much and took longer with saves running beside it. The templates' face is
+    // resolved here too, so that the saves' threads call fontconfig no more, whose matching
+    // crashes where it runs out of memory while other threads take it. What fails here fails
+    // again in the saves, which report it, except a want of memory, which ends the run.
+    // The workbook library opens on a thread of its own meanwhile, and while the saves begin:
+    // the workbooks are the longest saves, and the first of them waits for it. A library that
+    // cannot be opened is tried again, and reported, by the workbooks' saves. The thread blocks
+    // the signals that remove the temporary files, as the saves' threads do.
     KeptStackThread opening;
     try {
         const CleanUpSignalsBlocked blocked;
