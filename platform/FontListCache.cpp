@@ -75,9 +75,11 @@ public:
         if (!Expect(" ")) return false;
         const char* first = rest_.data();
         const char* last = first + rest_.size();
-        // Written as to_string writes them: no sign but a minus, no leading zero.
-        if (first != last && (*first == '+' || (*first == '0' && last - first > 1 &&
-                                                first[1] >= '0' && first[1] <= '9')))
+        // Written as to_string writes them: no sign but a minus, no leading zero, no "-0".
+        const bool minus = first != last && *first == '-';
+        const char* digits = minus ? first + 1 : first;
+        const bool moreDigits = last - digits > 1 && digits[1] >= '0' && digits[1] <= '9';
+        if (digits != last && (*digits == '+' || (*digits == '0' && (minus || moreDigits))))
             return false;
         const auto [end, error] = std::from_chars(first, last, value);
         if (error != std::errc() || end == first) return false;
