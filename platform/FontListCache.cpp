@@ -113,12 +113,16 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Creates the folder and those it lies in, private to the user; true when it is there.
+// Creates the folder and those it lies in, private to the user, each only inside a folder of the
+// user's own: a superuser's run with another user's HOME makes nothing in that user's home,
+// which the user could then not write in. True when the folder is there.
 bool MakeFolder(const std::string& folder) {
     struct stat info;
     if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
     if (errno != ENOENT || folder == "/") return false;
-    if (!MakeFolder(FolderOf(folder))) return false;
+    const std::string parent = FolderOf(folder);
+    if (!MakeFolder(parent) || ::stat(parent.c_str(), &info) != 0 || info.st_uid != ::geteuid())
+        return false;
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 

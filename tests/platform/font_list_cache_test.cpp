@@ -114,6 +114,15 @@ TEST_F(KeptFontList, IsWrittenInOneStepIntoPrivateFolders) {
     EXPECT_EQ(files, std::vector<std::string>{"font-list"});
 }
 
+// A superuser's run with another user's HOME makes no folder in that user's home.
+TEST_F(KeptFontList, NoFolderIsMadeInAnotherUsersFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make a folder another's";
+    fs::create_directory(Path("other"));
+    ASSERT_EQ(::chown(Path("other").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(fonts::WriteFontList(Path("other/.cache/tracinor/font-list"), list_));
+    EXPECT_TRUE(fs::is_empty(Path("other")));
+}
+
 // Not taken when what it came from changed, when it was made by another program or environment,
 // or when another user could have written it.
 TEST_F(KeptFontList, IsTakenOnlyAsItWasAndOnlyTheUsersOwn) {
