@@ -2,6 +2,7 @@
 // Page content of the PDF document filter: drawing items from the run's calls, and the
 // operators each item appends to the current page.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "export/pdf/PdfFilter.h"
@@ -139,8 +140,16 @@ std::string CurveLine(double x0, double y0, double x1, double y1, double kx, dou
 } // namespace
 
 std::string PdfColorText(TPDFRGB rgb) {
-    return Trim(FormatFixed(rgb.Red / 255.0, 2) + " " + FormatFixed(rgb.Green / 255.0, 2) + " " +
-                FormatFixed(rgb.Blue / 255.0, 2));
+    // A component has 256 values: each is formatted once, and a page's shapes take it from there.
+    static const std::array<std::string, 256> kComponents = [] {
+        std::array<std::string, 256> components;
+        for (size_t value = 0; value < components.size(); ++value)
+            components[value] = FormatFixed(static_cast<double>(value) / 255.0, 2);
+        return components;
+    }();
+    std::string text = kComponents[rgb.Red];
+    text.append(" ").append(kComponents[rgb.Green]).append(" ").append(kComponents[rgb.Blue]);
+    return Trim(text);
 }
 
 std::string PdfColorText(TColor color) {
