@@ -216,14 +216,15 @@ void AddTree(const std::string& folder, std::vector<std::string>& paths, int dep
         AddTree(path, paths, depth + 1);
 }
 
-std::vector<FileStamp> Stamps(std::vector<std::string> paths) {
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    std::vector<FileStamp> stamps;
-    stamps.reserve(paths.size());
+// Stamps, now, the paths that have no stamp yet, and keeps the stamps in the order of their
+// paths.
+void AddStamps(std::vector<FileStamp>& stamps, const std::vector<std::string>& paths) {
     for (const std::string& path : paths)
-        stamps.push_back(StampOf(path));
-    return stamps;
+        if (std::none_of(stamps.begin(), stamps.end(),
+                         [&](const FileStamp& stamp) { return stamp.path == path; }))
+            stamps.push_back(StampOf(path));
+    std::sort(stamps.begin(), stamps.end(),
+              [](const FileStamp& a, const FileStamp& b) { return a.path < b.path; });
 }
 
 // Makes the private configuration the current one. With `before`, the stamps of the folders
@@ -250,8 +251,7 @@ bool BuildConfiguration(bool rejectBitmaps, std::vector<FileStamp>* before) {
             for (const std::string& folder : folders)
                 AddTree(folder, paths);
             AddFolders(FcConfigGetCacheDirs(config), paths);
-            for (FileStamp& stamp : Stamps(std::move(paths)))
-                before->push_back(std::move(stamp));
+            AddStamps(*before, paths);
         } catch (const std::bad_alloc&) {
             before->clear();
         }
@@ -312,18 +312,12 @@ bool UsePrivateConfiguration() {
     // The configuration files are stamped before they are read, the font folders before
     // fontconfig reads them (BuildConfiguration).
     std::vector<FileStamp> before;
-    if (!state.listPath.empty()) before = Stamps(files);
+    if (!state.listPath.empty()) AddStamps(before, files);
     bool rejectBitmaps = false;
     if (!StockFiles(files, rejectBitmaps) ||
         !BuildConfiguration(rejectBitmaps, state.listPath.empty() ? nullptr : &before))
         return false;
     state.rejectBitmaps = rejectBitmaps;
-    std::sort(before.begin(), before.end(),
-              [](const FileStamp& a, const FileStamp& b) { return a.path < b.path; });
-    before.erase(
-        std::unique(before.begin(), before.end(),
-                    [](const FileStamp& a, const FileStamp& b) { return a.path == b.path; }),
-        before.end());
     state.keep = !before.empty();
     state.before = std::move(before);
     return true;
@@ -349,7 +343,7 @@ void KeepFontList() {
         AddFolders(FcConfigGetConfigDirs(config), paths);
         AddFolders(FcConfigGetFontDirs(config), paths);
         AddFolders(FcConfigGetCacheDirs(config), paths);
-        list.stamps = Stamps(std::move(paths));
+        AddStamps(list.stamps, paths);
         if (list.stamps != state.before) return;
         for (const FileStamp& stamp : list.stamps)
             if (stamp.path.empty() || stamp.path[0] != '/') return;

@@ -12,6 +12,7 @@
 //   E <sum, 16 hexadecimal digits>
 #include "platform/FontListCache.h"
 
+#include "platform/FileHelpers.h"
 #include "platform/TemporaryFiles.h"
 
 #include <cerrno>
@@ -27,6 +28,8 @@ namespace tracinor {
 namespace fonts {
 namespace {
 
+using file_helpers::FolderOf;
+
 constexpr std::string_view kHeading = "tracinor font list 1\n";
 constexpr size_t kMostBytes = size_t{4} << 20; // far more than a system's fonts give
 constexpr const char* kFileName = "font-list";
@@ -40,16 +43,12 @@ uint64_t Sum(std::string_view bytes) {
     return sum;
 }
 
-void Number(std::string& out, int64_t value) {
-    out += ' ';
-    out += std::to_string(value);
-}
-void UnsignedNumber(std::string& out, uint64_t value) {
+template <typename T> void Number(std::string& out, T value) {
     out += ' ';
     out += std::to_string(value);
 }
 void Text(std::string& out, std::string_view text) {
-    UnsignedNumber(out, text.size());
+    Number(out, text.size());
     out += ' ';
     out += text;
 }
@@ -103,14 +102,14 @@ int64_t Nanoseconds(const timespec& time) {
     return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+// A path a stamp or a face may name: absolute, with no NUL byte.
+bool Absolute(const std::string& path) {
+    return !path.empty() && path[0] == '/' && path.find('\0') == std::string::npos;
+}
+
 // A folder of the user's own, where no one else may write.
 bool Private(const struct stat& info) {
     return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Creates the folder and those it lies in, private to the user, each only inside a folder of the
@@ -153,10 +152,10 @@ std::string Encoded(const FontList& list) {
     for (const FileStamp& stamp : list.stamps) {
         out += 'S';
         Number(out, stamp.present ? 1 : 0);
-        UnsignedNumber(out, stamp.device);
-        UnsignedNumber(out, stamp.inode);
-        UnsignedNumber(out, stamp.mode);
-        UnsignedNumber(out, stamp.size);
+        Number(out, stamp.device);
+        Number(out, stamp.inode);
+        Number(out, stamp.mode);
+        Number(out, stamp.size);
         Number(out, stamp.modified);
         Number(out, stamp.changed);
         Text(out, stamp.path);
@@ -170,7 +169,7 @@ std::string Encoded(const FontList& list) {
     }
     for (const KeptFace& face : list.faces) {
         out += 'A';
-        UnsignedNumber(out, face.style);
+        Number(out, face.style);
         Number(out, face.index);
         Text(out, face.name);
         Text(out, face.file);
@@ -210,8 +209,7 @@ std::optional<FontList> Decoded(std::string_view bytes) {
             if (!in.Number(present) || (present != 0 && present != 1) || !in.Number(stamp.device) ||
                 !in.Number(stamp.inode) || !in.Number(stamp.mode) || !in.Number(stamp.size) ||
                 !in.Number(stamp.modified) || !in.Number(stamp.changed) || !in.Text(stamp.path) ||
-                stamp.path.empty() || stamp.path[0] != '/' ||
-                stamp.path.find('\0') != std::string::npos)
+                !Absolute(stamp.path))
                 return {};
             stamp.present = present == 1;
             list.stamps.push_back(std::move(stamp));
@@ -224,8 +222,8 @@ std::optional<FontList> Decoded(std::string_view bytes) {
         } else {
             KeptFace face;
             if (!in.Number(face.style) || face.style > 3 || !in.Number(face.index) ||
-                face.index < 0 || !in.Text(face.name) || !in.Text(face.file) || face.file.empty() ||
-                face.file[0] != '/' || face.file.find('\0') != std::string::npos)
+                face.index < 0 || !in.Text(face.name) || !in.Text(face.file) ||
+                !Absolute(face.file))
                 return {};
             list.faces.push_back(std::move(face));
         }

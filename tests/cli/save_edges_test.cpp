@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/cli/FaultRuns.h"
+#include "tests/support/FontFiles.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
 
@@ -126,15 +127,16 @@ TEST_F(SaveEdges, MessagesShowNamesAsTheyAre) {
 }
 
 // The command as the unprivileged user when the tests run as the superuser, whom permissions
-// do not stop: a copy of the program that user may run, wherever the build lies.
-ProgramResult AsUnprivileged(const std::string& args) {
-    if (geteuid() != 0) return Export(args);
+// do not stop: a copy of the program that user may run, wherever the build lies. `environment`
+// comes before the program, as for Export.
+ProgramResult AsUnprivileged(const std::string& args, const std::string& environment = "") {
+    if (geteuid() != 0) return Export(args, environment);
     const tracinor::test_support::TempFolder program("-program");
     fs::permissions(program.Path(), fs::perms(0755));
     const fs::path copy = program / "tracinor-export";
     fs::copy_file(kExport, copy);
-    return RunProgram("setpriv --reuid=65534 --regid=65534 --clear-groups " + copy.string() + " " +
-                          args,
+    return RunProgram("setpriv --reuid=65534 --regid=65534 --clear-groups " + environment + " " +
+                          copy.string() + " " + args,
                       tracinor::test_support::Errors::Apart);
 }
 
@@ -424,47 +426,28 @@ TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
 // as the unprivileged user, so that fontconfig keeps its cache of the new font folder in the
 // home folder rather than the system's.
 TEST_F(SaveEdges, TheKeptFontListFollowsTheInstalledFonts) {
-    // Liberation Sans under another family name of the same length, in both name encodings.
+    // Liberation Sans under another family name of the same length.
     const ProgramResult match = RunProgram("fc-match -f '%{file}' 'Liberation Sans:regular'",
                                            tracinor::test_support::Errors::Apart);
     std::string face = ReadFile(match.output);
-    auto wide = [](const std::string& text) {
-        std::string utf16;
-        for (char c : text)
-            utf16 += std::string(1, '\0') + c;
-        return utf16;
-    };
-    const std::string from = "Liberation Sans", to = "Tracinor Kept A";
-    size_t renamed = 0;
-    for (const auto& [f, t] : {std::pair{from, to}, std::pair{wide(from), wide(to)}})
-        for (size_t at = face.find(f); at != std::string::npos;
-             at = face.find(f, at + 1), ++renamed)
-            face.replace(at, f.size(), t);
-    ASSERT_GT(renamed, 0u) << match.output;
+    const std::string to = "Tracinor Kept A";
+    ASSERT_GT(tracinor::test_support::RenameFamily(face, "Liberation Sans", to), 0u)
+        << match.output;
 
     const fs::path home = folder_ / "home";
     fs::create_directories(home);
-    const tracinor::test_support::TempFolder program("-program");
-    std::string command = kExport;
-    const bool root = geteuid() == 0;
-    if (root) {
-        fs::permissions(program.Path(), fs::perms(0755));
-        fs::copy_file(kExport, program / "tracinor-export");
-        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                  (program / "tracinor-export").string();
-    }
     auto own = [&](const fs::path& path) {
-        if (root) {
+        if (geteuid() == 0) {
             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
         }
     };
     own(home);
     auto rtf = [&](const std::string& name) {
         const fs::path file = home / name;
-        const ProgramResult r = RunProgram(
-            "env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" +
-                Quoted(home.string()) + " " + command + " 4 rtf " + Quoted(file.string()),
-            tracinor::test_support::Errors::Apart);
+        const ProgramResult r =
+            AsUnprivileged("4 rtf " + Quoted(file.string()),
+                           "env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" +
+                               Quoted(home.string()));
         EXPECT_EQ(r.status, 0) << r.errors;
         return ReadFile(file);
     };

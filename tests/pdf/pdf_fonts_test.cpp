@@ -20,6 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "tests/pdf/PdfFixture.h"
+#include "tests/support/FontFiles.h"
 
 namespace tracinor {
 namespace {
@@ -48,21 +49,8 @@ std::string FaceWithoutOs2() {
                 bytes.replace(entry, 4, "Xos2");
                 renamed = true;
             }
-            // The family name, in single-byte and in UTF-16 name records; same length.
-            const std::string from = "Liberation Serif", to = "Tracin Serif Cut";
-            auto wide = [](const std::string& text) {
-                std::string utf16;
-                for (char c : text)
-                    utf16 += std::string(1, '\0') + c;
-                return utf16;
-            };
-            size_t names = 0;
-            for (const auto& [f, t] : {std::pair{from, to}, std::pair{wide(from), wide(to)}})
-                for (size_t at = bytes.find(f); at != std::string::npos;
-                     at = bytes.find(f, at + 1)) {
-                    bytes.replace(at, f.size(), t);
-                    ++names;
-                }
+            const std::string to = "Tracin Serif Cut";
+            const size_t names = test_support::RenameFamily(bytes, "Liberation Serif", to);
             if (!renamed || names == 0) return;
             folder = std::filesystem::temp_directory_path() /
                      ("tracinor-pdf-no-os2-" + std::to_string(getpid()));
