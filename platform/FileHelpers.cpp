@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -151,9 +152,29 @@ mode_t CreatedFileMode(const std::string& folder) {
         ::acl_free(defaults);
         if (entries > 0) return ((owner << 6) | ((masked ? mask : group) << 3) | other) & 0666;
     }
-    const mode_t umask = ::umask(0);
-    ::umask(umask);
-    return 0666 & ~umask;
+    return 0666 & ~ProcessUmask();
+}
+
+mode_t ProcessUmask() {
+    // umask() reads the mask only by setting it: on one thread of several that leaves the
+    // process's mask at 0 for a moment, in which another thread's file gets every bit. Linux
+    // shows the mask in the process's status; without it, the first call sets and restores the
+    // mask, which PrepareProcess makes before any thread starts.
+    static const mode_t mask = [] {
+        if (FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value = 0;
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, status))
+                found = std::sscanf(line, "Umask: %o", &value) == 1;
+            std::fclose(status);
+            if (found) return static_cast<mode_t>(value & 0777);
+        }
+        const mode_t old = ::umask(0);
+        ::umask(old);
+        return old;
+    }();
+    return mask;
 }
 
 int CopyAccessAndAttributes(const std::string& from, int to) {

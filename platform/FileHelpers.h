@@ -35,6 +35,10 @@ int FollowLinks(const std::string& path, std::string& target);
 // umask.
 mode_t CreatedFileMode(const std::string& folder);
 
+// The process's umask as it was at the first call, which PrepareProcess makes before any thread
+// starts; reading it never changes it. Any thread.
+mode_t ProcessUmask();
+
 // Gives the file open on `to` the access ACL and the user extended attributes of the file
 // `from` (a path without links), so that replacing it keeps who may read and write it. The
 // ACL is set also when `to` inherited one of its folder's default ACL and `from` has none.

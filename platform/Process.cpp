@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/FileHelpers.h"
 #include "platform/TemporaryFiles.h"
 
 namespace tracinor {
@@ -26,6 +27,7 @@ void PrepareProcess() {
         if (opened != fd) ::_exit(1);
     }
     ::signal(SIGXFSZ, SIG_IGN);
+    file_helpers::ProcessUmask(); // read once, before any thread could create a file meanwhile
     RemoveTemporaryFilesOnSignals();
 }
 
