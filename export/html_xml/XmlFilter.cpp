@@ -228,7 +228,8 @@ std::string TRpXDocumentFilter::Real(double value, int decimals, int width,
                                      bool leftAligned) const {
     std::string text = FormatFixed(value, decimals);
     const size_t point = text.find('.');
-    if (point != std::string::npos) text.replace(point, 1, Regional.decimalSeparator);
+    // The separator is the locale's, escaped as any text in an attribute's value.
+    if (point != std::string::npos) text.replace(point, 1, XmlEscape(Regional.decimalSeparator));
     if (static_cast<int>(text.size()) < width) {
         const std::string pad(static_cast<size_t>(width) - text.size(), ' ');
         text = leftAligned ? text + pad : pad + text;

@@ -38,14 +38,22 @@ std::string HexEscape(unsigned char byte) {
     return {'\\', '\'', kDigits[byte >> 4], kDigits[byte & 15]};
 }
 
-// A font's name in the font table, its bytes above 0x7F escaped as the texts' are.
+// A font's name in the font table. The name is the installed font's, anyone's text: it must
+// stay one name of the table. Backslashes and braces are escaped as in any text; the semicolon,
+// which ends the name, control characters and bytes above 0x7F are written as hexadecimal
+// escapes, which a reader takes for characters of the name.
 std::string FontName(const std::string& name) {
     std::string escaped;
     for (char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            escaped += HexEscape(static_cast<unsigned char>(c));
-        else
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '{' || c == '}') {
+            escaped += '\\';
             escaped += c;
+        } else if (byte >= 0x80 || byte < 0x20 || byte == 0x7F || c == ';') {
+            escaped += HexEscape(byte);
+        } else {
+            escaped += c;
+        }
     }
     return escaped;
 }

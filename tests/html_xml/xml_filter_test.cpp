@@ -88,6 +88,12 @@ TEST(XmlFilter, PrologAndHeaderUnderBothRegionalSettings) {
                   "<Header Pagewidth=\"210,00\" Pageheight=\"297,00\" PaperName=\"A4\" "
                   "Units=\"mm\">",
                   "   <Date>20/12/2026</Date>"},
+             // A locale's texts are anyone's: escaped, they cannot end an attribute or add
+             // markup.
+             Case{RegionalSettings{"\"<&", "", "<%d>&", "%H:%M:%S"},
+                  "<Header Pagewidth=\"210&quot;&lt;&amp;00\" Pageheight=\"297&quot;&lt;&amp;00\" "
+                  "PaperName=\"A4\" Units=\"mm\">",
+                  "   <Date>&lt;20&gt;&amp;</Date>"},
          }) {
         const std::vector<std::string> lines = CrLfLines(Save(2, c.regional));
         ASSERT_GT(lines.size(), 60u);
