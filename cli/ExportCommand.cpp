@@ -190,9 +190,9 @@ std::string Formats(const TableDescriptor& table) {
 
 // One save; `save` names the batch save its files belong to (a lone save by default).
 void Save(TTableReports& reports, const TableDescriptor& table, const SaveFileType& type,
-          const std::string& file, BatchSave save = {}) {
+          const std::string& file, const BatchSave& save = {}) {
     auto filter = type.Create(file);
-    filter->SetBatchSave(save);
+    filter->SetOutput(save);
     reports.Export(table.Number, *filter);
 }
 

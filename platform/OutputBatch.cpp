@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/FileHelpers.h"
+#include "platform/OutputFile.h"
 #include "platform/KeptStackThread.h"
 #include "platform/TemporaryFiles.h"
 
@@ -392,6 +393,10 @@ void BatchSave::HandOver(const HandedFile& handed) const {
     }
     batch.released.notify_all();
     batch.Queue(file);
+}
+
+std::unique_ptr<OutputFile> BatchSave::OpenFile(const std::string& path) const {
+    return std::make_unique<OutputFile>(path, *this);
 }
 
 bool BatchSave::Shares(const std::string& path, std::string_view bytes) const {

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/OutputPlace.h"
+
 namespace tracinor {
 
 class BatchSave;
@@ -71,11 +73,14 @@ private:
 // The handle of one save of a batch, a small value passed from the command that runs the save
 // down to every object that writes its files. The default handle is a lone save, of no batch:
 // its files replace their targets themselves and it shares nothing.
-class BatchSave {
+class BatchSave : public OutputPlace {
 public:
     BatchSave() = default;
 
     bool InBatch() const { return state_ != nullptr; }
+
+    // A file of this save (OutputFile(path, save)); for the default handle, a lone file.
+    std::unique_ptr<OutputFile> OpenFile(const std::string& path) const override;
 
     // For a file whose bytes are all known before it is written (a picture that several
     // documents show): true when the batch already holds the very same bytes for the same
@@ -83,7 +88,7 @@ public:
     // caller writes nothing. While another save is about to write that target, waits for its
     // file (unless this save is about to write files of its own). False, and nothing shared, for
     // a lone save and for a save that has ended.
-    bool Shares(const std::string& path, std::string_view bytes) const;
+    bool Shares(const std::string& path, std::string_view bytes) const override;
 
 private:
     friend class OutputBatch;

@@ -242,4 +242,13 @@ void OutputFile::Abandon() {
     UnlistTemporaryFile(tempEntry_);
 }
 
+bool OutputPlace::Shares(const std::string&, std::string_view) const {
+    return false;
+}
+
+const OutputPlace& LoneFiles() {
+    static const BatchSave lone;
+    return lone;
+}
+
 } // namespace tracinor

@@ -8,9 +8,9 @@ namespace tracinor {
 OutputSink::OutputSink() = default;
 OutputSink::~OutputSink() = default;
 
-void OutputSink::OpenFile(const std::string& path, BatchSave save) {
+void OutputSink::OpenFile(const std::string& path, const OutputPlace& place) {
     Abandon();
-    file_ = std::make_unique<OutputFile>(path, save);
+    file_ = place.OpenFile(path);
     open_ = true;
 }
 
@@ -19,11 +19,11 @@ void OutputSink::OpenMemory() {
     open_ = true;
 }
 
-void OutputSink::Open(const std::string& path, BatchSave save) {
+void OutputSink::Open(const std::string& path, const OutputPlace& place) {
     if (path.empty())
         OpenMemory();
     else
-        OpenFile(path, save);
+        OpenFile(path, place);
 }
 
 void OutputSink::Write(std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/OutputFile.h"
+#include "platform/OutputPlace.h"
 
 namespace tracinor {
 
@@ -19,13 +20,12 @@ public:
     OutputSink(const OutputSink&) = delete;
     OutputSink& operator=(const OutputSink&) = delete;
 
-    // Opening gives up whatever the sink held before. A file's temporary twin is created beside
-    // it (raises FileError when it cannot be created), a lone file or a file of that batch save
-    // (OutputFile(path, save)).
-    void OpenFile(const std::string& path, BatchSave save = {});
+    // Opening gives up whatever the sink held before. A file is opened through the place the
+    // save's files go to (raises FileError when its temporary twin cannot be created).
+    void OpenFile(const std::string& path, const OutputPlace& place = LoneFiles());
     void OpenMemory();
     // A file for a non-empty path, memory for an empty one.
-    void Open(const std::string& path, BatchSave save = {});
+    void Open(const std::string& path, const OutputPlace& place = LoneFiles());
 
     // Raise FileError "File not open" when the sink is closed, and FileError when the file
     // cannot be written (the file is then given up).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OutputBatch.h"
+#include "platform/OutputPlace.h"
 #include "report_run/Controls.h"
 #include "report_run/Types.h"
 
@@ -46,11 +46,11 @@ public:
     TCustomReport* Owner() const { return owner_; }
     TRpPrinter* PreviousPrinter() const { return previousPrinter_; }
 
-    // The save the filter's files belong to, set before the run starts: a lone save unless the
-    // command runs the save in a batch (platform/OutputBatch.h). The filter opens its sink and
-    // files for it and shares the batch's pictures through it.
-    void SetBatchSave(BatchSave save) { batchSave_ = save; }
-    const BatchSave& GetBatchSave() const { return batchSave_; }
+    // Where the filter writes its files, handed by the caller of the save before the run starts
+    // and living as long as the filter: lone files (LoneFiles) unless the caller says otherwise.
+    // The filter opens its files through it, and shares pictures already there through it.
+    void SetOutput(const OutputPlace& place) { output_ = &place; }
+    const OutputPlace& Output() const { return *output_; }
 
 protected:
     // The common start and finish of the base class.
@@ -63,7 +63,7 @@ private:
     bool active_ = false;
     std::string fileName_;
     TCustomReport* owner_ = nullptr;
-    BatchSave batchSave_;
+    const OutputPlace* output_ = &LoneFiles();
 };
 
 using TRpExportFilterFactory = std::function<std::unique_ptr<TRpExportFilter>(const std::string&)>;

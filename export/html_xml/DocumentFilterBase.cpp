@@ -88,7 +88,7 @@ void TRpDocumentFilterBase::Finish() {
 }
 
 void TRpDocumentFilterBase::OpenStream(const std::string& name) {
-    stream_.Open(name, GetBatchSave());
+    stream_.Open(name, Output());
 }
 void TRpDocumentFilterBase::CloseStream() {
     stream_.Commit();

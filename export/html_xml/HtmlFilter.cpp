@@ -318,8 +318,8 @@ void TRpGHTMLDocumentFilter::WritePicture(const std::string& src,
     // Within a run of several saves, a picture an earlier save writes to the same place with
     // the same bytes serves this document as well.
     const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
-    if (GetBatchSave().Shares(target, bytes)) return;
-    auto file = std::make_unique<OutputFile>(target, GetBatchSave());
+    if (Output().Shares(target, bytes)) return;
+    auto file = Output().OpenFile(target);
     file->Write(jpeg.data(), jpeg.size());
     pendingPictures_.push_back(std::move(file));
 }
@@ -387,7 +387,7 @@ void TRpGHTMLDocumentFilter::WritePageFiles() {
         if (FileName().empty()) {
             memoryPages_[PageFileName(number)] = std::move(content);
         } else {
-            files.push_back(std::make_unique<OutputFile>(PageFileName(number), GetBatchSave()));
+            files.push_back(Output().OpenFile(PageFileName(number)));
             files.back()->Write(content);
         }
     }

@@ -143,7 +143,7 @@ void TRpPAbstractExportFilter::TextOut(double, double, const TRpFont&, TColor, T
                                        const std::string&) {}
 
 void TRpPAbstractExportFilter::OpenStream(const std::string& fileName) {
-    stream_.Open(fileName, GetBatchSave());
+    stream_.Open(fileName, Output());
 }
 
 void TRpPAbstractExportFilter::CloseStream() {

@@ -154,7 +154,7 @@ std::string TRpXLSXFilter::GetFilterName() const {
 }
 
 void TRpXLSXFilter::Start(int, int, const TRpFont&) {
-    sink_.OpenFile(FileName(), GetBatchSave());
+    sink_.OpenFile(FileName(), Output());
     BaseStart();
 }
 

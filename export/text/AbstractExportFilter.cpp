@@ -172,7 +172,7 @@ void TRpAbstractExportFilter::TextOut(double x, double y, const TRpFont&, TColor
 }
 
 void TRpAbstractExportFilter::OpenStream(const std::string& fileName) {
-    stream_.OpenFile(fileName, GetBatchSave());
+    stream_.OpenFile(fileName, Output());
 }
 
 void TRpAbstractExportFilter::CloseStream() {

@@ -29,7 +29,7 @@ std::string TRpAsciiExportFilter::GetFilterName() const {
 
 // The filter keeps its active flag clear: it performs no common start or finish.
 void TRpAsciiExportFilter::Start(int, int paperHeight, const TRpFont& font) {
-    if (lineCount_ == 0) file_.OpenFile(FileName(), GetBatchSave());
+    if (lineCount_ == 0) file_.OpenFile(FileName(), Output());
     charWidth_ = font.Size * 254.0 / 72.0;
     charHeight_ = charWidth_;
     lineCount_ = static_cast<int>(Round(paperHeight / charHeight_));

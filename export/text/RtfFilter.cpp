@@ -135,7 +135,7 @@ void TRpRTFExportFilter::Start(int, int paperHeight, const TRpFont&) {
 
     fontList_ = &FontList();
 
-    file_.OpenFile(FileName(), GetBatchSave());
+    file_.OpenFile(FileName(), Output());
     pendingPageBreak_ = false;
     slotHeight_ = 254.0 / 72.0;
     slotCount_ = static_cast<int>(Round(paperHeight / slotHeight_));
