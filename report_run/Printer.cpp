@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report_run/Printer.h"
 
+#include "platform/Fonts.h"
+
 namespace tracinor {
 
 void TRpCanvas::FillRect(const TRect&, TColor) {}

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Fonts.h"
+#include "platform/FontStyle.h"
 
 namespace tracinor {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Fonts.h"
+#include "platform/FontFamilies.h"
 #include "platform/OutputSink.h"
 #include "report_run/ExportFilter.h"
 
