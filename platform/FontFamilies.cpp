@@ -168,19 +168,11 @@ std::vector<FontFamily> ListFamilies(FontCache& cache) {
 
 } // namespace
 
-const std::vector<FontFamily>& LockedInstalledFamilies() {
+const std::vector<FontFamily>& InstalledFamilies() {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     std::optional<std::vector<FontFamily>>& families = Families();
     if (!families) families = ListFamilies(FontCache::Get());
     return *families;
-}
-
-void AdoptFamilies(std::vector<FontFamily> families) {
-    Families() = std::move(families);
-}
-
-const std::vector<FontFamily>& InstalledFamilies() {
-    std::lock_guard<std::mutex> lock(gFontsMutex);
-    return LockedInstalledFamilies();
 }
 
 int FileFamilyClass(const std::string& file, int index) {

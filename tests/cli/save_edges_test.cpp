@@ -383,25 +383,6 @@ TEST_F(SaveEdges, TheDocumentFontResolvesByItsOwnSubstitutes) {
               (std::vector<std::string>{"cache", "dejavu.conf", "no-aliases.conf"}));
 }
 
-// The command builds fontconfig's configuration in memory rather than reading the system's
-// files: every file of --all is the same as with the configuration fontconfig reads itself
-// (FONTCONFIG_FILE naming the system's own makes the command leave fontconfig to it), the RTF
-// font tables with every installed family included.
-TEST_F(SaveEdges, TheFontsAreThoseOfTheSystemsConfiguration) {
-    const std::string folder = PathOf("all");
-    ASSERT_EQ(Export("--all " + Quoted(folder)).status, 0);
-    const auto built = tracinor::test_support::Contents(folder);
-    fs::remove_all(folder);
-    const ProgramResult r =
-        Export("--all " + Quoted(folder), "FONTCONFIG_FILE=/etc/fonts/fonts.conf");
-    ASSERT_EQ(r.status, 0) << r.errors;
-    const auto read = tracinor::test_support::Contents(folder);
-    ASSERT_FALSE(built.empty());
-    EXPECT_EQ(read.size(), built.size());
-    for (const auto& [name, bytes] : read)
-        EXPECT_TRUE(built.count(name) && built.at(name) == bytes) << name << " differs";
-}
-
 // A configuration of the user's is fontconfig's to read: one that rejects Liberation Sans
 // leaves Arial without a face.
 TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
@@ -418,70 +399,6 @@ TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
                         "same metrics: install Liberation Sans (Debian package "
                         "fonts-liberation2)\n");
     EXPECT_FALSE(fs::exists(PathOf("rejected.csv")));
-}
-
-// The font list a run keeps for the next ones: a later run that finds the fonts as they were
-// takes it and saves the same bytes; a font installed or removed since, or a list that is not
-// whole, is seen as fontconfig sees it. When the tests run as the superuser the command runs
-// as the unprivileged user, so that fontconfig keeps its cache of the new font folder in the
-// home folder rather than the system's.
-TEST_F(SaveEdges, TheKeptFontListFollowsTheInstalledFonts) {
-    // Liberation Sans under another family name of the same length.
-    const ProgramResult match = RunProgram("fc-match -f '%{file}' 'Liberation Sans:regular'",
-                                           tracinor::test_support::Errors::Apart);
-    std::string face = ReadFile(match.output);
-    const std::string to = "Tracinor Kept A";
-    ASSERT_GT(tracinor::test_support::RenameFamily(face, "Liberation Sans", to), 0u)
-        << match.output;
-
-    const fs::path home = folder_ / "home";
-    fs::create_directories(home);
-    auto own = [&](const fs::path& path) {
-        if (geteuid() == 0) {
-            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
-        }
-    };
-    own(home);
-    auto rtf = [&](const std::string& name) {
-        const fs::path file = home / name;
-        const ProgramResult r =
-            AsUnprivileged("4 rtf " + Quoted(file.string()),
-                           "env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" +
-                               Quoted(home.string()));
-        EXPECT_EQ(r.status, 0) << r.errors;
-        return ReadFile(file);
-    };
-    const fs::path list = home / ".cache/tracinor/font-list";
-    auto inode = [&] {
-        struct stat info {};
-        return ::stat(list.c_str(), &info) == 0 ? info.st_ino : 0;
-    };
-    const std::string family = "\\fswiss Tracinor Kept A;";
-
-    const std::string before = rtf("1.rtf");
-    ASSERT_NE(inode(), 0u) << "no list kept";
-    EXPECT_EQ(before.find(family), std::string::npos);
-    const ino_t kept = inode();
-    EXPECT_EQ(rtf("2.rtf"), before);
-    EXPECT_EQ(inode(), kept) << "the list was made again rather than taken";
-
-    fs::create_directory(home / ".fonts");
-    WriteFile(home / ".fonts/TracinorKeptA.ttf", face);
-    own(home / ".fonts");
-    own(home / ".fonts/TracinorKeptA.ttf");
-    const std::string installed = rtf("3.rtf");
-    EXPECT_NE(installed.find(family), std::string::npos);
-    EXPECT_EQ(rtf("4.rtf"), installed);
-    EXPECT_NE(ReadFile(list).find(to), std::string::npos) << "the new family is not kept";
-    EXPECT_EQ(rtf("5.rtf"), installed);
-
-    fs::remove(home / ".fonts/TracinorKeptA.ttf");
-    EXPECT_EQ(rtf("6.rtf"), before);
-
-    WriteFile(list, "tracinor font list 1\nI 3 abc\n");
-    EXPECT_EQ(rtf("7.rtf"), before);
-    EXPECT_EQ(ReadFile(list).rfind("tracinor font list 1\n", 0), 0u);
-    EXPECT_GT(ReadFile(list).size(), 100u) << "the torn list is not made again";
 }
 
 } // namespace
