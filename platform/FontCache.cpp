@@ -123,6 +123,11 @@ Face& FontCache::FaceFor(const std::string& name, unsigned style) {
     return *slot;
 }
 
+Face* FontCache::Opened(const std::string& file, int index) const {
+    auto it = faces_.find(std::make_pair(file, index));
+    return it == faces_.end() ? nullptr : it->second.get();
+}
+
 const SizeMetrics& FontCache::Size(Face& face, int em) {
     if (face.lastSize && face.lastSize->em == em) return *face.lastSize;
     for (auto& s : face.sizes) {
