@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -399,6 +401,63 @@ TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
                         "same metrics: install Liberation Sans (Debian package "
                         "fonts-liberation2)\n");
     EXPECT_FALSE(fs::exists(PathOf("rejected.csv")));
+}
+
+// The installed families are listed by the saves whose document holds them, RTF's font table,
+// and by no other: a CSV or a PDF save opens no font file but those of the faces it measures.
+// The fonts are the system's and one more, of a family of its own, in a folder whose opened
+// files are watched (fontconfig reads the folder from its cache, which a first run makes in the
+// test's folder, the configuration's first cache folder).
+TEST_F(SaveEdges, OnlyTheSavesThatListTheFamiliesReadEveryFontFile) {
+    const ProgramResult match = RunProgram("fc-match -f '%{file}' 'Liberation Sans:regular'",
+                                           tracinor::test_support::Errors::Apart);
+    std::string face = ReadFile(match.output);
+    ASSERT_GT(tracinor::test_support::RenameFamily(face, "Liberation Sans", "Tracinor Listed"), 0u)
+        << match.output;
+    const fs::path fonts = folder_ / "fonts";
+    fs::create_directories(fonts);
+    WriteFile(fonts / "Listed.ttf", face);
+    // A folder changed in the same second as its cache was made may be scanned again.
+    fs::last_write_time(fonts, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    WriteFile(PathOf("fonts.conf"),
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+              "<fontconfig><cachedir>" +
+                  PathOf("fontconfig") +
+                  "</cachedir><include>/etc/fonts/fonts.conf</include><dir>" + fonts.string() +
+                  "</dir></fontconfig>\n");
+    const std::string environment =
+        "env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" + Quoted(folder_.Path().string()) +
+        " XDG_CACHE_HOME=" + Quoted(PathOf("cache")) +
+        " FONTCONFIG_FILE=" + Quoted(PathOf("fonts.conf"));
+    auto save = [&](const std::string& format) {
+        const ProgramResult r = Export("2 " + format + " " + PathOf("2." + format), environment);
+        EXPECT_EQ(r.status, 0) << r.errors;
+    };
+    save("csv");
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, fonts.c_str(), IN_OPEN), 0);
+    auto opened = [&] {
+        std::vector<std::string> files;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0) files.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return files;
+    };
+    for (const char* format : {"csv", "pdf"}) {
+        SCOPED_TRACE(format);
+        save(format);
+        EXPECT_EQ(opened(), std::vector<std::string>{});
+    }
+    save("rtf");
+    EXPECT_EQ(opened(), std::vector<std::string>{"Listed.ttf"});
+    EXPECT_NE(ReadFile(PathOf("2.rtf")).find("\\fswiss Tracinor Listed;"), std::string::npos);
+    ::close(watch);
 }
 
 } // namespace
