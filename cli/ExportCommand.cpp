@@ -26,7 +26,6 @@
 #include "export/sheet/XlsxFilter.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
-#include "platform/FontConfiguration.h"
 #include "platform/Fonts.h"
 #include "platform/KeptStackThread.h"
 #include "platform/OutputBatch.h"
@@ -271,12 +270,11 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     mallopt(M_TOP_PAD, 16 << 20);
     // So are the stacks of the threads that end (KeptStackThread).
 
-    // The font list, which every save waits for, comes first on this thread, before the saves'
-    // threads start: the one an earlier run kept, or else fontconfig's start-up, which allocates
-    // and frees much and took longer with saves running beside it. The templates' face is
-    // resolved here too, so that the saves' threads call fontconfig no more, whose matching
-    // crashes where it runs out of memory while other threads take it. What fails here fails
-    // again in the saves, which report it, except a want of memory, which ends the run.
+    // fontconfig starts on this thread, before the saves' threads, in resolving the templates'
+    // faces: the saves' threads then call fontconfig's matching no more for them, which crashes
+    // where it runs out of memory while other threads take it. The installed families are
+    // listed by the first save whose document holds them, on its own thread. What fails here
+    // fails again in the saves, which report it, except a want of memory, which ends the run.
     // The workbook library opens on a thread of its own meanwhile, and while the saves begin:
     // the workbooks are the longest saves, and the first of them waits for it. A library that
     // cannot be opened is tried again, and reported, by the workbooks' saves. The thread blocks
@@ -298,13 +296,10 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
             if (thread.joinable()) thread.join();
         }
     } joined{opening};
-    fonts::UsePrivateConfiguration();
     try {
-        fonts::InstalledFamilies();
         const TTableReports templates;
         for (const TRpFont* font : {&templates.ReportFiches.Font, &templates.ReportFichesBis.Font})
             fonts::ResolvedFile(font->Name, font->Style);
-        fonts::KeepFontList();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
@@ -435,23 +430,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         Expect(args, 1, "no argument");
         return List(out);
     }
-    // The commands below measure fonts: fontconfig starts from a configuration built in memory
-    // when that gives the system's fonts, which is quicker than reading the system's files (--all
-    // starts it itself), or not at all when the font list an earlier run kept still holds; a
-    // run that asked fontconfig keeps its answers. The logo's forms come made with the program.
+    // The commands below measure fonts; fontconfig starts from the system's configuration at
+    // the first face resolved. The logo's forms come made with the program.
     SeedLogoForms();
     if (command == "--all") {
         Expect(args, 2, "one argument, FOLDER");
         return All(args[1], out, err);
     }
-    fonts::UsePrivateConfiguration();
     if (command == "--trace") {
         Expect(args, 2, "one argument, TABLE");
         const TableDescriptor& table = ParseTable(args[1]);
         TTableReports reports;
         TRpTraceFilter trace(out);
         reports.Export(table.Number, trace);
-        fonts::KeepFontList();
         return kExitOk;
     }
     if (command.size() > 1 && command[0] == '-')
@@ -463,7 +454,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::string file = SaveFileName(args[2], type.Extension());
     TTableReports reports;
     Save(reports, table, type, file);
-    fonts::KeepFontList();
     out << Printable(file) << '\n';
     return kExitOk;
 }

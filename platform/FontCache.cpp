@@ -19,7 +19,6 @@
 
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
-#include "platform/FontListCache.h"
 #include "platform/FontLookup.h"
 #include "platform/FontStyle.h"
 
@@ -124,6 +123,11 @@ Face& FontCache::FaceFor(const std::string& name, unsigned style) {
     return *slot;
 }
 
+Face* FontCache::Opened(const std::string& file, int index) const {
+    auto it = faces_.find(std::make_pair(file, index));
+    return it == faces_.end() ? nullptr : it->second.get();
+}
+
 const SizeMetrics& FontCache::Size(Face& face, int em) {
     if (face.lastSize && face.lastSize->em == em) return *face.lastSize;
     for (auto& s : face.sizes) {
@@ -152,14 +156,11 @@ const CodeTable& FontCache::Codes(int codePage) {
 Face& FontCache::Resolve(const std::string& name, unsigned style) {
     CheckLibrary();
     if (!ft_.lib) throw FontDataError(name, "cannot be read: FreeType did not start");
-    if (const KeptFace* kept = KeptFaceFor(name, style))
-        if (Face* face = Open(kept->file, kept->index)) return *face;
     Face* face = nullptr;
     ResolveFace(name, style, [&](const std::string& file, int index) {
         face = Open(file, index);
         return face != nullptr;
     });
-    NoteResolvedFace(name, style, face->file, face->index);
     return *face;
 }
 

@@ -136,6 +136,9 @@ public:
     // that name and style; raises FontError as ResolveFace (FontLookup.h) does.
     Face& FaceFor(const std::string& name, unsigned style);
 
+    // The face of a file's face index that the cache opened already; null when it has none.
+    Face* Opened(const std::string& file, int index) const;
+
     // The face's pixel advances and cell height at a pixel em, made at the first request.
     const SizeMetrics& Size(Face& face, int em);
 

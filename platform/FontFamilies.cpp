@@ -37,17 +37,29 @@ std::optional<std::vector<FontFamily>>& Families() {
     return families;
 }
 
+// Family class of a face FreeType opened.
+int FaceFamilyClass(FT_Face ft) {
+    if (FT_IS_FIXED_WIDTH(ft)) return 3;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    return os2 && os2->version != 0xFFFF ? FamilyClassFromOs2(os2->sFamilyClass) : 0;
+}
+
 // Family class of the face in a file, read once per file: monospace when its post table
 // declares a fixed pitch (even when fontconfig calls its spacing dual for a few wide glyphs
-// and its OS/2 class says nothing), otherwise from its OS/2 table. TrueType, OpenType and
-// Type 1 files are read at their tables only; any other face is opened with FreeType.
-// Called with gFontsMutex held.
+// and its OS/2 class says nothing), otherwise from its OS/2 table. A face the font cache
+// opened to measure gives it from its own tables; TrueType, OpenType and Type 1 files are
+// read at their tables only; any other face is opened with FreeType. Called with gFontsMutex
+// held.
 int LockedFileFamilyClass(FontCache& cache, const std::string& file, int index) {
     auto& classByFile = ClassByFile();
     auto key = std::make_pair(file, index);
     auto it = classByFile.find(key);
     if (it != classByFile.end()) return it->second;
-    std::optional<int> cls = FileClassFromTables(file, index);
+    std::optional<int> cls;
+    if (const Face* face = cache.Opened(file, index))
+        cls = FaceFamilyClass(face->ft);
+    else
+        cls = FileClassFromTables(file, index);
     if (!cls) {
         cls = 0;
         cache.CheckLibrary();
@@ -57,11 +69,7 @@ int LockedFileFamilyClass(FontCache& cache, const std::string& file, int index) 
         if (lib && !file.empty()) opened = FT_New_Face(lib, file.c_str(), index, &ft);
         if (opened == FT_Err_Out_Of_Memory) throw std::bad_alloc();
         if (opened == FT_Err_Ok) {
-            auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
-            if (FT_IS_FIXED_WIDTH(ft))
-                cls = 3;
-            else if (os2 && os2->version != 0xFFFF)
-                cls = FamilyClassFromOs2(os2->sFamilyClass);
+            cls = FaceFamilyClass(ft);
             FT_Done_Face(ft);
         }
     }
@@ -168,19 +176,11 @@ std::vector<FontFamily> ListFamilies(FontCache& cache) {
 
 } // namespace
 
-const std::vector<FontFamily>& LockedInstalledFamilies() {
+const std::vector<FontFamily>& InstalledFamilies() {
+    std::lock_guard<std::mutex> lock(gFontsMutex);
     std::optional<std::vector<FontFamily>>& families = Families();
     if (!families) families = ListFamilies(FontCache::Get());
     return *families;
-}
-
-void AdoptFamilies(std::vector<FontFamily> families) {
-    Families() = std::move(families);
-}
-
-const std::vector<FontFamily>& InstalledFamilies() {
-    std::lock_guard<std::mutex> lock(gFontsMutex);
-    return LockedInstalledFamilies();
 }
 
 int FileFamilyClass(const std::string& file, int index) {

@@ -12,7 +12,6 @@ namespace tracinor {
 struct FontFamily {
     std::string name;    // Windows-1252 bytes
     int familyClass = 0; // 0 any, 1 serif, 2 sans serif, 3 monospace, 4 script, 5 decorative
-    bool operator==(const FontFamily&) const = default;
 };
 
 namespace fonts {

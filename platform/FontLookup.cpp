@@ -174,10 +174,7 @@ FcConfig* CurrentConfig() {
     // fontconfig starts at its first use; a start that fails (its configuration or font list
     // could not be read) leaves no configuration. Called with the fonts lock held.
     static bool started = false;
-    if (!started) {
-        RequireMemory(kStartAddressSpace);
-        BuildDeferredConfiguration();
-    }
+    if (!started) RequireMemory(kStartAddressSpace);
     FcConfig* config = FcConfigGetCurrent();
     if (!config) {
         ThrowIfShortOfResources();

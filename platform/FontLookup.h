@@ -9,7 +9,6 @@
 // fontconfig is called with the fonts lock held (gFontsMutex, FontCache.h), on any thread.
 // kSubstitutions, AsciiLower and FontDataError touch no shared state.
 #include "platform/Errors.h"
-#include "platform/FontFamilies.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -17,7 +16,6 @@
 #include <functional>
 #include <new>
 #include <string>
-#include <vector>
 
 namespace tracinor {
 namespace fonts {
@@ -96,19 +94,6 @@ struct FcFontSetHolder {
 // A string or integer value of a pattern; empty, or `fallback`, when the pattern has none.
 std::string PatternString(FcPattern* p, const char* object, int id = 0);
 int PatternInt(FcPattern* p, const char* object, int fallback);
-
-// The font list kept between runs (FontConfiguration.cpp, FontFamilies.cpp; FontListCache.h),
-// called with the fonts lock held. The face the kept list resolves a name and style to, or
-// null; the note of a face fontconfig resolved, for the list this process may keep; the build
-// of the private configuration that taking the list put off, at the first query that needs
-// fontconfig (CurrentConfig calls it).
-struct KeptFace;
-const KeptFace* KeptFaceFor(const std::string& name, unsigned style);
-void NoteResolvedFace(const std::string& name, unsigned style, const std::string& file, int index);
-void BuildDeferredConfiguration();
-// The installed families, built at the first call, or given by the kept list (AdoptFamilies).
-const std::vector<FontFamily>& LockedInstalledFamilies();
-void AdoptFamilies(std::vector<FontFamily> families);
 
 // Offered a font file and a face index of it; true when the caller could open that face.
 using FaceOpener = std::function<bool(const std::string& file, int index)>;

@@ -12,17 +12,12 @@
 
 namespace tracinor::test_support {
 
-// A cache folder that cannot be: the font list is neither taken nor kept, and every run starts
-// fontconfig.
-inline constexpr const char* kNoCacheFolder = "/dev/null/cache";
-
 // The command with its arguments, its standard error kept apart. A `fault` ("<call> <n>
 // <errno>", or "-<signal>" for the last) makes the preloaded shim fail the n-th such call;
-// none when empty. The run keeps its font list in `cacheFolder` (XDG_CACHE_HOME); by default
-// in none, so that the faults reach fontconfig's start-up.
-inline ProgramResult ExportWithFault(const std::string& arguments, const std::string& fault,
-                                     const std::string& cacheFolder = kNoCacheFolder) {
-    std::string environment = "XDG_CACHE_HOME='" + cacheFolder + "' ";
+// none when empty. The run's cache folder (XDG_CACHE_HOME) is one that cannot be, so that
+// fontconfig writes no cache of its own into the user's home, whatever fails.
+inline ProgramResult ExportWithFault(const std::string& arguments, const std::string& fault) {
+    std::string environment = "XDG_CACHE_HOME=/dev/null/cache ";
     if (!fault.empty())
         environment += "TRACINOR_FAULT='" + fault + "' LD_PRELOAD=" + TRACINOR_FAULT_SHIM +
                        " ASAN_OPTIONS=verify_asan_link_order=0 ";

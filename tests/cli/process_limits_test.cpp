@@ -128,18 +128,16 @@ TEST(ProcessLimits, OutOfMemoryIsReportedInOneLineAndLeavesNoFile) {
         EXPECT_EQ(r.errors, "tracinor-export: Out of memory\n");
         EXPECT_EQ(LeftOver(folder), std::vector<std::string>{});
     }
-    // The same with the font list an earlier run kept, which starts no fontconfig: the run is
-    // whole or "Out of memory".
-    const TempFolder cache("-cache");
-    const fs::path all = folder / "kept";
-    ASSERT_EQ(ExportWithFault("--all '" + all.string() + "'", "", cache.Path().string()).status, 0);
-    ASSERT_TRUE(fs::exists(cache / "tracinor/font-list"));
+    // Memory that runs out later, while the saves' threads resolve their faces and the RTF and
+    // Word saves list the installed families: the run is whole or "Out of memory".
+    const fs::path all = folder / "whole";
+    ASSERT_EQ(ExportWithFault("--all '" + all.string() + "'", "").status, 0);
     const std::map<std::string, std::string> whole = Contents(all);
     fs::remove_all(all);
-    for (const char* fault : {"mmap 1 12", "mmap 2 12", "mmap 4 12", "mmap 6 12", "mmap 9 12"}) {
-        SCOPED_TRACE(std::string("kept list: ") + fault);
-        const ProgramResult r =
-            ExportWithFault("--all '" + all.string() + "'", fault, cache.Path().string());
+    for (const char* fault :
+         {"mmap 2 12", "mmap 9 12", "mmap 14 12", "mmap 15 12", "mmap 16 12", "mmap 17 12"}) {
+        SCOPED_TRACE(fault);
+        const ProgramResult r = ExportWithFault("--all '" + all.string() + "'", fault);
         if (r.status == 0) {
             EXPECT_TRUE(Contents(all) == whole);
         } else {

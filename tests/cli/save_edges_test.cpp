@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -383,25 +385,6 @@ TEST_F(SaveEdges, TheDocumentFontResolvesByItsOwnSubstitutes) {
               (std::vector<std::string>{"cache", "dejavu.conf", "no-aliases.conf"}));
 }
 
-// The command builds fontconfig's configuration in memory rather than reading the system's
-// files: every file of --all is the same as with the configuration fontconfig reads itself
-// (FONTCONFIG_FILE naming the system's own makes the command leave fontconfig to it), the RTF
-// font tables with every installed family included.
-TEST_F(SaveEdges, TheFontsAreThoseOfTheSystemsConfiguration) {
-    const std::string folder = PathOf("all");
-    ASSERT_EQ(Export("--all " + Quoted(folder)).status, 0);
-    const auto built = tracinor::test_support::Contents(folder);
-    fs::remove_all(folder);
-    const ProgramResult r =
-        Export("--all " + Quoted(folder), "FONTCONFIG_FILE=/etc/fonts/fonts.conf");
-    ASSERT_EQ(r.status, 0) << r.errors;
-    const auto read = tracinor::test_support::Contents(folder);
-    ASSERT_FALSE(built.empty());
-    EXPECT_EQ(read.size(), built.size());
-    for (const auto& [name, bytes] : read)
-        EXPECT_TRUE(built.count(name) && built.at(name) == bytes) << name << " differs";
-}
-
 // A configuration of the user's is fontconfig's to read: one that rejects Liberation Sans
 // leaves Arial without a face.
 TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
@@ -420,68 +403,61 @@ TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
     EXPECT_FALSE(fs::exists(PathOf("rejected.csv")));
 }
 
-// The font list a run keeps for the next ones: a later run that finds the fonts as they were
-// takes it and saves the same bytes; a font installed or removed since, or a list that is not
-// whole, is seen as fontconfig sees it. When the tests run as the superuser the command runs
-// as the unprivileged user, so that fontconfig keeps its cache of the new font folder in the
-// home folder rather than the system's.
-TEST_F(SaveEdges, TheKeptFontListFollowsTheInstalledFonts) {
-    // Liberation Sans under another family name of the same length.
+// The installed families are listed by the saves whose document holds them, RTF's font table,
+// and by no other: a CSV or a PDF save opens no font file but those of the faces it measures.
+// The fonts are the system's and one more, of a family of its own, in a folder whose opened
+// files are watched (fontconfig reads the folder from its cache, which a first run makes in the
+// test's folder, the configuration's first cache folder).
+TEST_F(SaveEdges, OnlyTheSavesThatListTheFamiliesReadEveryFontFile) {
     const ProgramResult match = RunProgram("fc-match -f '%{file}' 'Liberation Sans:regular'",
                                            tracinor::test_support::Errors::Apart);
     std::string face = ReadFile(match.output);
-    const std::string to = "Tracinor Kept A";
-    ASSERT_GT(tracinor::test_support::RenameFamily(face, "Liberation Sans", to), 0u)
+    ASSERT_GT(tracinor::test_support::RenameFamily(face, "Liberation Sans", "Tracinor Listed"), 0u)
         << match.output;
-
-    const fs::path home = folder_ / "home";
-    fs::create_directories(home);
-    auto own = [&](const fs::path& path) {
-        if (geteuid() == 0) {
-            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
-        }
-    };
-    own(home);
-    auto rtf = [&](const std::string& name) {
-        const fs::path file = home / name;
-        const ProgramResult r =
-            AsUnprivileged("4 rtf " + Quoted(file.string()),
-                           "env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" +
-                               Quoted(home.string()));
+    const fs::path fonts = folder_ / "fonts";
+    fs::create_directories(fonts);
+    WriteFile(fonts / "Listed.ttf", face);
+    // A folder changed in the same second as its cache was made may be scanned again.
+    fs::last_write_time(fonts, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    WriteFile(PathOf("fonts.conf"),
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+              "<fontconfig><cachedir>" +
+                  PathOf("fontconfig") +
+                  "</cachedir><include>/etc/fonts/fonts.conf</include><dir>" + fonts.string() +
+                  "</dir></fontconfig>\n");
+    const std::string environment =
+        "env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" + Quoted(folder_.Path().string()) +
+        " XDG_CACHE_HOME=" + Quoted(PathOf("cache")) +
+        " FONTCONFIG_FILE=" + Quoted(PathOf("fonts.conf"));
+    auto save = [&](const std::string& format) {
+        const ProgramResult r = Export("2 " + format + " " + PathOf("2." + format), environment);
         EXPECT_EQ(r.status, 0) << r.errors;
-        return ReadFile(file);
     };
-    const fs::path list = home / ".cache/tracinor/font-list";
-    auto inode = [&] {
-        struct stat info {};
-        return ::stat(list.c_str(), &info) == 0 ? info.st_ino : 0;
+    save("csv");
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, fonts.c_str(), IN_OPEN), 0);
+    auto opened = [&] {
+        std::vector<std::string> files;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0) files.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return files;
     };
-    const std::string family = "\\fswiss Tracinor Kept A;";
-
-    const std::string before = rtf("1.rtf");
-    ASSERT_NE(inode(), 0u) << "no list kept";
-    EXPECT_EQ(before.find(family), std::string::npos);
-    const ino_t kept = inode();
-    EXPECT_EQ(rtf("2.rtf"), before);
-    EXPECT_EQ(inode(), kept) << "the list was made again rather than taken";
-
-    fs::create_directory(home / ".fonts");
-    WriteFile(home / ".fonts/TracinorKeptA.ttf", face);
-    own(home / ".fonts");
-    own(home / ".fonts/TracinorKeptA.ttf");
-    const std::string installed = rtf("3.rtf");
-    EXPECT_NE(installed.find(family), std::string::npos);
-    EXPECT_EQ(rtf("4.rtf"), installed);
-    EXPECT_NE(ReadFile(list).find(to), std::string::npos) << "the new family is not kept";
-    EXPECT_EQ(rtf("5.rtf"), installed);
-
-    fs::remove(home / ".fonts/TracinorKeptA.ttf");
-    EXPECT_EQ(rtf("6.rtf"), before);
-
-    WriteFile(list, "tracinor font list 1\nI 3 abc\n");
-    EXPECT_EQ(rtf("7.rtf"), before);
-    EXPECT_EQ(ReadFile(list).rfind("tracinor font list 1\n", 0), 0u);
-    EXPECT_GT(ReadFile(list).size(), 100u) << "the torn list is not made again";
+    for (const char* format : {"csv", "pdf"}) {
+        SCOPED_TRACE(format);
+        save(format);
+        EXPECT_EQ(opened(), std::vector<std::string>{});
+    }
+    save("rtf");
+    EXPECT_EQ(opened(), std::vector<std::string>{"Listed.ttf"});
+    EXPECT_NE(ReadFile(PathOf("2.rtf")).find("\\fswiss Tracinor Listed;"), std::string::npos);
+    ::close(watch);
 }
 
 } // namespace
