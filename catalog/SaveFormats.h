@@ -17,7 +17,7 @@ struct SaveFileType {
 };
 
 // The nine types of the four-column tables' dialog. The workbook's filter (*.xlsx) writes the
-// table's own cells: TTableReports::Export gives it the table's sheet.
+// table's own cells: the run gives it the table's sheet (TTableReports::Export).
 const std::vector<SaveFileType>& TableFileTypes();
 // The five types of the dictionary's dialog.
 const std::vector<SaveFileType>& DictionaryFileTypes();

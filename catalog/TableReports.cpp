@@ -31,19 +31,11 @@ TTableTemplate& TTableReports::BeginRun(int page) {
     TTableTemplate& report = TemplateOfPage(page);
     Feed.Page = page;
     Feed.CursorOfPage(page) = 1;
+    report.Sheet = TableSheet(TableOfPage(page));
     return report;
 }
 
 void TTableReports::Export(int page, TRpExportFilter& filter) {
-    // The workbook is written from the table itself, not from the pages a run lays out: its save
-    // is opened and completed without a run, and measures no text.
-    if (auto* workbook = dynamic_cast<TRpXLSXFilter*>(&filter)) {
-        workbook->SetSheet(TableSheet(TableOfPage(page)));
-        const TTableTemplate& report = TemplateOfPage(page);
-        workbook->Start(0, 0, report.Font);
-        workbook->Finish();
-        return;
-    }
     BeginRun(page).ExportToFilter(filter);
 }
 

@@ -116,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         std::unique_ptr<TRpExportFilter> filter = type.Create(file.string());
         // The workbook is written from the table's cells, as a save of a table gives them.
-        if (auto* workbook = dynamic_cast<TRpXLSXFilter*>(filter.get()))
-            workbook->SetSheet(SheetOfCells(table, columns, title));
+        report.Sheet = SheetOfCells(table, columns, title);
         try {
             report.ExportToFilter(*filter);
         } catch (const std::exception& error) {

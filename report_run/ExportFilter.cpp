@@ -24,6 +24,9 @@ std::string TRpExportFilter::GetVendorName() const {
 bool TRpExportFilter::GetStreaming() const {
     return false;
 }
+bool TRpExportFilter::GetWritesPages() const {
+    return true;
+}
 void TRpExportFilter::Start(int, int, const TRpFont&) {
     BaseStart();
 }

@@ -29,6 +29,10 @@ public:
     virtual std::string GetFilterName() const;
     virtual std::string GetVendorName() const;
     virtual bool GetStreaming() const;
+    // Whether the filter writes the pages a run lays out, as every filter does but one that
+    // writes data of its own, given when it was made (the workbook writes a table's cells): the
+    // run of such a filter is its Start and its Finish, and lays out and measures nothing.
+    virtual bool GetWritesPages() const;
     virtual void Start(int paperWidth, int paperHeight, const TRpFont& font);
     virtual void EndPage();
     virtual void Finish();

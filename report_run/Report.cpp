@@ -279,8 +279,15 @@ void TCustomReport::ExportToFilter(TRpExportFilter& filter) {
         canvasDrawing_ = true;
     };
     try {
-        TRpFilterPageOutput output(filter, runPrinter);
-        Generation(*this, output).Run();
+        if (filter.GetWritesPages()) {
+            TRpFilterPageOutput output(filter, runPrinter);
+            Generation(*this, output).Run();
+        } else {
+            // Started and finished as a run would, with nothing laid out between.
+            filter.Start(static_cast<int>(Round(paperWidth_)),
+                         static_cast<int>(Round(paperLength_)), Font);
+            filter.Finish();
+        }
     } catch (...) {
         restore();
         throw;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
 
     TRpFont Font;
     std::string ReportTitle;
+    // The table the rows of the next run come from, as a sheet, given by the caller of the run
+    // for a filter that writes the table's cells (TRpExportFilter::GetWritesPages).
+    std::optional<TRpSheet> Sheet;
     bool FirstPageHeader = true;
     bool LastPageFooter = true;
     bool PrintIfEmpty = true;

@@ -3,6 +3,7 @@
 // Values shared by the report layer and every filter: colours, fonts, pens, brushes, alignments.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/FontStyle.h"
 
@@ -110,5 +111,17 @@ struct TRect {
 
 // Tenths of a millimetre per screen pixel as the templates are designed (96 pixels per inch).
 constexpr double kTenthsPerPixel = 254.0 / 96.0;
+
+// A table of texts as a sheet holds it: the cells a report's rows come from, for a filter that
+// writes them as they are rather than the pages laid out (the workbook). Texts are Windows-1252
+// bytes, as the tables keep them.
+struct TRpSheet {
+    std::string Name;                           // the sheet's tab (see TRpXLSXFilter::SheetName)
+    std::string Title;                          // row 1, and the document's title
+    std::vector<std::string> Headers;           // row 2, bold; rows 1 and 2 stay frozen
+    std::vector<std::vector<std::string>> Rows; // rows 3 on, one per table row
+    std::vector<std::string> FooterLines;       // the printed footer, centred, one line each
+    std::string Creator;                        // the document's creator
+};
 
 } // namespace tracinor

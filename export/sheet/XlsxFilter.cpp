@@ -18,6 +18,7 @@
 #include "export/sheet/XlsxPackage.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
+#include "report_run/Report.h"
 
 namespace tracinor {
 namespace {
@@ -153,7 +154,12 @@ std::string TRpXLSXFilter::GetFilterName() const {
     return "Excel 2007 Workbook";
 }
 
+bool TRpXLSXFilter::GetWritesPages() const {
+    return false;
+}
+
 void TRpXLSXFilter::Start(int, int, const TRpFont&) {
+    if (!sheet_ && Owner() && Owner()->Sheet) sheet_ = *Owner()->Sheet;
     sink_.OpenFile(FileName(), Output());
     BaseStart();
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Office Open XML workbook filter: one sheet written from a table's own cells, not from
-// pages laid out. The table's export only opens and completes the save, with no run: Start
-// opens the output (the temporary file beside the target), Finish writes the workbook and
-// commits it.
+// pages laid out. A run of it lays out nothing (GetWritesPages): Start opens the output (the
+// temporary file beside the target) and takes the sheet of the report run, Finish writes the
+// workbook and commits it.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -14,16 +14,6 @@
 
 namespace tracinor {
 
-// What the workbook holds. Texts are Windows-1252 bytes, as the tables keep them.
-struct TRpSheet {
-    std::string Name;                           // the sheet's tab (see TRpXLSXFilter::SheetName)
-    std::string Title;                          // row 1, and the document's title
-    std::vector<std::string> Headers;           // row 2, bold; rows 1 and 2 stay frozen
-    std::vector<std::vector<std::string>> Rows; // rows 3 on, one per table row
-    std::vector<std::string> FooterLines;       // the printed footer, centred, one line each
-    std::string Creator;                        // the document's creator
-};
-
 class TRpXLSXFilter : public TRpExportFilter {
 public:
     explicit TRpXLSXFilter(std::string fileName);
@@ -32,11 +22,13 @@ public:
     std::string GetDescription() const override;
     std::string GetExtension() const override;
     std::string GetFilterName() const override;
+    bool GetWritesPages() const override;
     void Start(int paperWidth, int paperHeight, const TRpFont& font) override;
     // Raises Error when no sheet was given, FileError when the workbook cannot be written.
     void Finish() override;
 
-    // The sheet the workbook is written from; given before the run.
+    // The sheet the workbook is written from: the report's (TCustomReport::Sheet) when a run
+    // starts the filter, unless one is given before.
     void SetSheet(TRpSheet sheet) { sheet_ = std::move(sheet); }
     const std::optional<TRpSheet>& Sheet() const { return sheet_; }
 
