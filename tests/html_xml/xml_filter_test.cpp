@@ -2,7 +2,6 @@
 // The XML document filter: prolog, header, pages, items, picture data, numbers and files.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -17,11 +16,13 @@
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
 #include "tests/html_xml/HtmlXmlFixture.h"
+#include "tests/support/ProcessLocale.h"
 
 namespace tracinor {
 namespace {
 
 using namespace testing_html_xml;
+using test_support::ProcessLocale;
 
 std::tm FixedDay() {
     std::tm day{};
@@ -112,22 +113,6 @@ TEST(XmlFilter, PrologAndHeaderUnderBothRegionalSettings) {
                       "</Header>", "<Page Number=\"1\">"}));
     }
 }
-
-// The C library locale of the process, set for a scope.
-class ProcessLocale {
-public:
-    explicit ProcessLocale(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
-        set_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~ProcessLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-    ProcessLocale(const ProcessLocale&) = delete;
-    ProcessLocale& operator=(const ProcessLocale&) = delete;
-    bool Set() const { return set_; }
-
-private:
-    std::string previous_;
-    bool set_ = false;
-};
 
 // The numbers (page size, positions, widths, scales) take their decimal separator from the
 // regional settings alone: under a process locale that writes decimal commas, each table saves

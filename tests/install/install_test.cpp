@@ -13,8 +13,8 @@
 
 #include "tests/support/CaseNames.h"
 #include "tests/support/Programs.h"
+#include "tests/support/SavedFiles.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/WorkbookDates.h"
 
 namespace tracinor {
 namespace {
@@ -347,7 +347,8 @@ TEST(DebianPackage, DependsOnTheLibrariesItLinksAndWhatItNeedsAtRunTime) {
     for (const char* package :
          {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
           "libqt6printsupport6", "libfontconfig1", "libfreetype6", "libjpeg62-turbo",
-          "libxlsxwriter4", "fonts-liberation2", "fonts-dejavu-core", "qt6-qpa-plugins", "libcups2"})
+          "libxlsxwriter4", "fonts-liberation2", "fonts-dejavu-core", "qt6-qpa-plugins",
+          "libcups2"})
         EXPECT_EQ(names.count(package), 1u) << package << " in " << depends;
     // Qt prints through libcups: no CUPS command is run.
     EXPECT_EQ(names.count("cups-client"), 0u) << depends;
