@@ -2,6 +2,7 @@
 #include "export/sheet/XlsxFilter.h"
 
 #include <linux/magic.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -94,6 +95,27 @@ void Check(const TWorkbookLibrary& library, lxw_error error, const char* what,
                 (fileOperation && systemError != 0 ? SystemMessage(systemError)
                                                    : std::string(library.lxw_strerror(error))));
 }
+
+// The library formats the sheet's numbers (column widths, page margins) with the C library, in
+// the locale of the thread that writes: the window's toolkit sets the process's from the user's,
+// whose decimal comma no reader takes there. The workbook is written in the C locale, set for
+// its thread alone, which has its own back however the writing ends.
+class CLocaleOfThread {
+public:
+    CLocaleOfThread() {
+        // The C locale's object is the C library's own: making it allocates nothing.
+        static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+        if (cLocale == locale_t(0))
+            throw Error("Cannot start the workbook. " + SystemMessage(errno));
+        previous_ = ::uselocale(cLocale);
+    }
+    ~CLocaleOfThread() { ::uselocale(previous_); }
+    CLocaleOfThread(const CLocaleOfThread&) = delete;
+    CLocaleOfThread& operator=(const CLocaleOfThread&) = delete;
+
+private:
+    locale_t previous_;
+};
 
 // The library writes its package into a file of memory, which it opens by name.
 class MemoryFile {
@@ -311,6 +333,7 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
     };
 
     std::lock_guard<std::mutex> lock(gWorkbookMutex);
+    const CLocaleOfThread numbers;
     // Written with the library's temporary files in memory where a folder of memory can be had;
     // when that fails (such a folder is often small), again with them where the library puts
     // them by default.

@@ -15,9 +15,11 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +29,9 @@
 #include "app/PrintCanvas.h"
 #include "export/sheet/XlsxPackage.h"
 #include "platform/CodePages.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/support/Programs.h"
+#include "tests/support/SavedFiles.h"
 
 namespace tracinor {
 namespace {
@@ -318,6 +322,46 @@ TEST_F(SaveTest, TheBuildsOwnFilterWritesTheChosenType) {
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"TRACINOR_Les intervalles.csv"});
     EXPECT_EQ(dialogs->Messages.back().Text,
               SavedMessage(QStringLiteral("TRACINOR_Les intervalles.csv")));
+}
+
+// The toolkit sets the process's locale from the user's: under a French one, which writes
+// decimal commas, the window saves every table as every type with the bytes of the command's
+// saves, which set no locale (their moments masked).
+TEST_F(SaveTest, UnderAFrenchLocaleEveryTypeSavesWhatTheCommandSaves) {
+    form->CreateFilter = CreateTypeFilter;
+    const fs::path saves = folder / "saves", window = folder / "window";
+    fs::create_directory(saves);
+    {
+        const test_support::ProcessLocale french("fr_FR.UTF-8");
+        ASSERT_TRUE(french.Set()) << "generate the locale: localedef -i fr_FR -f UTF-8 fr_FR.UTF-8";
+        char number[8];
+        std::snprintf(number, sizeof number, "%.1f", 0.7);
+        ASSERT_STREQ(number, "0,7") << "the process's locale does not write decimal commas";
+        for (int page = 1; page <= 4; ++page) {
+            form->SetCurrentPage(page);
+            const TableDescriptor& table = TableOfPage(page);
+            const std::string name = Utf8FromCp1252(table.DefaultFileName);
+            for (int type = 1; type <= static_cast<int>(table.FileTypes.size()); ++type) {
+                dialogs->SaveAnswers = {
+                    TSaveAnswer{QString::fromStdString((saves / name).string()), type}};
+                form->JLabel3Click();
+            }
+        }
+    }
+    ASSERT_TRUE(dialogs->Errors.empty()) << dialogs->Errors[0].toStdString();
+    // The command saves into the same folder, which the HTML pages name.
+    fs::rename(saves, window);
+    const test_support::ProgramResult run = test_support::RunProgram(
+        "'" TRACINOR_EXPORT_EXE "' --all '" + saves.string() + "'", test_support::Errors::Apart);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::map<std::string, std::string> saved = test_support::Contents(window),
+                                             expected = test_support::Contents(saves);
+    EXPECT_EQ(saved.size(), 33u) << "32 saves and the picture of the HTML pages";
+    for (const auto& [name, bytes] : expected) {
+        ASSERT_EQ(saved.count(name), 1u) << name;
+        EXPECT_TRUE(saved.at(name) == bytes) << name;
+    }
+    EXPECT_EQ(saved.size(), expected.size());
 }
 
 TEST_F(SaveTest, TheDictionaryOffersFiveTypesAndTheTablesNine) {

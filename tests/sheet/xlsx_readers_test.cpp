@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The workbooks of tables 1 to 3 read by real programs: LibreOffice Calc and Gnumeric, through
-// their conversion to CSV, and Python's openpyxl, which also reads the sheet's set-up.
+// their conversion to CSV, and Python's openpyxl, which also reads the sheet's set-up (its
+// numbers too, which it refuses with a decimal comma).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "catalog/TableSheet.h"
 #include "export/sheet/XlsxFilter.h"
 #include "platform/CodePages.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/text/TextFixture.h"
 
 namespace tracinor {
@@ -71,6 +73,9 @@ TEST(XlsxReaders, CalcGnumericAndOpenpyxlReadEveryTableAsItsGrid) {
     std::vector<fs::path> inputs;
     for (int page = 1; page <= 3; ++page) {
         inputs.push_back(folder / ("t" + std::to_string(page) + ".xlsx"));
+        // The third while the process's locale writes decimal commas, as the window's may.
+        const test_support::ProcessLocale locale(page == 3 ? "fr_FR.UTF-8" : "C");
+        ASSERT_TRUE(locale.Set()) << "generate the locale: localedef -i fr_FR -f UTF-8 fr_FR.UTF-8";
         SaveTable<TRpXLSXFilter>(page, inputs.back());
     }
     WriteFile(folder / "read.py", kOpenpyxl);

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "export/sheet/XlsxPackage.h"
 #include "platform/Errors.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/support/TestFiles.h"
 
 namespace tracinor {
@@ -69,6 +71,26 @@ TEST(XlsxFilter, TheSameMomentGivesTheSameBytes) {
     for (size_t at = first.find("PK\x03\x04"); at != std::string::npos;
          at = first.find("PK\x03\x04", at + 4))
         EXPECT_EQ(first.substr(at + 10, 4), std::string("\x00\x00\x21\x00", 4)) << at;
+}
+
+// The library formats the sheet's numbers (column widths, page margins) with the C library: a
+// workbook written while the process's locale writes decimal commas has full stops, as under
+// "C", and the thread that wrote it has the process's locale back.
+TEST(XlsxFilter, NumbersHaveFullStopsWhateverTheProcessLocale) {
+    const TRpSheet sheet = TableSheet(TableOfPage(1));
+    const std::string underC = TRpXLSXFilter::Workbook(sheet, 1700000000);
+    const std::string part = Member(underC, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(part.find("<pageMargins left=\"0.7\" right=\"0.7\""), std::string::npos);
+    EXPECT_NE(part.find(" width=\"43.42578125\""), std::string::npos);
+    const test_support::ProcessLocale french("fr_FR.UTF-8");
+    ASSERT_TRUE(french.Set()) << "generate the locale: localedef -i fr_FR -f UTF-8 fr_FR.UTF-8";
+    const std::string underFrench = TRpXLSXFilter::Workbook(sheet, 1700000000);
+    EXPECT_NE(Member(underFrench, "xl/worksheets/sheet1.xml").find(" width=\"43.42578125\""),
+              std::string::npos);
+    EXPECT_TRUE(underFrench == underC);
+    char number[8];
+    std::snprintf(number, sizeof number, "%.1f", 0.7);
+    EXPECT_STREQ(number, "0,7");
 }
 
 // The library is opened by the first of several threads that ask for it at once, while the
