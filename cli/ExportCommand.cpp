@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include "catalog/Catalog.h"
-#include "export/sheet/XlsxFilter.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
@@ -227,10 +226,9 @@ Descriptors FreeDescriptors() {
 }
 
 // What --all opens at once: before the threads, fontconfig's start-up a configuration file and
-// the folder it lies in, and the opening of the workbook library one library file; each save's
-// thread its document and its picture, and a file a library reads for a moment (a font, the
-// count of processors).
-constexpr size_t kStartUpDescriptors = 3;
+// the folder it lies in; each save's thread its document and its picture, and a file a library
+// reads for a moment (a font, the count of processors).
+constexpr size_t kStartUpDescriptors = 2;
 constexpr size_t kThreadDescriptors = 3;
 
 int List(std::ostream& out) {
@@ -275,27 +273,6 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     // where it runs out of memory while other threads take it. The installed families are
     // listed by the first save whose document holds them, on its own thread. What fails here
     // fails again in the saves, which report it, except a want of memory, which ends the run.
-    // The workbook library opens on a thread of its own meanwhile, and while the saves begin:
-    // the workbooks are the longest saves, and the first of them waits for it. A library that
-    // cannot be opened is tried again, and reported, by the workbooks' saves. The thread blocks
-    // the signals that remove the temporary files, as the saves' threads do.
-    KeptStackThread opening;
-    try {
-        const CleanUpSignalsBlocked blocked;
-        opening = KeptStackThread([] {
-            try {
-                PrepareWorkbookLibrary();
-            } catch (...) {
-            }
-        });
-    } catch (const std::system_error&) {
-    }
-    struct Joined {
-        KeptStackThread& thread;
-        ~Joined() {
-            if (thread.joinable()) thread.join();
-        }
-    } joined{opening};
     try {
         const TTableReports templates;
         for (const TRpFont* font : {&templates.ReportFiches.Font, &templates.ReportFichesBis.Font})

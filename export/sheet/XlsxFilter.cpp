@@ -15,7 +15,8 @@
 #include <initializer_list>
 #include <mutex>
 
-#include "export/sheet/WorkbookLibrary.h"
+#include <xlsxwriter.h>
+
 #include "export/sheet/XlsxPackage.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
@@ -85,15 +86,14 @@ std::string FooterOf(const std::vector<std::string>& utf8Lines) {
 
 // Raises the library's reason for a failed call; for a file operation of its packer that the
 // system refused, the system's reason ("File too large", "No space left on device").
-void Check(const TWorkbookLibrary& library, lxw_error error, const char* what,
-           int systemError = 0) {
+void Check(lxw_error error, const char* what, int systemError = 0) {
     if (error == LXW_NO_ERROR) return;
     const bool fileOperation = error == LXW_ERROR_ZIP_FILE_OPERATION ||
                                error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE ||
                                error == LXW_ERROR_CREATING_TMPFILE;
     throw Error(std::string("Cannot write the workbook's ") + what + ". " +
                 (fileOperation && systemError != 0 ? SystemMessage(systemError)
-                                                   : std::string(library.lxw_strerror(error))));
+                                                   : std::string(lxw_strerror(error))));
 }
 
 // The library formats the sheet's numbers (column widths, page margins) with the C library, in
@@ -232,7 +232,6 @@ double TRpXLSXFilter::ColumnWidth(const std::vector<std::string>& utf8Texts) {
 }
 
 std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) {
-    const TWorkbookLibrary& library = WorkbookLibrary();
     // The texts as the workbook holds them.
     const std::string title = Utf8FromCp1252(sheet.Title);
     const std::string creator = Utf8FromCp1252(sheet.Creator);
@@ -258,7 +257,7 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
         const std::string path = file.Path();
         lxw_workbook_options options{};
         options.tmpdir = const_cast<char*>(temporaryFolder);
-        lxw_workbook* workbook = library.workbook_new_opt(path.c_str(), &options);
+        lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
         if (!workbook)
             throw Error("Cannot start the workbook. " + std::string(SystemMessage(errno)));
         lxw_error failure = LXW_NO_ERROR;
@@ -269,46 +268,44 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
                 failed = what;
             }
         };
-        if (lxw_worksheet* worksheet = library.workbook_add_worksheet(workbook, name.c_str())) {
-            lxw_format* bold = library.workbook_add_format(workbook);
-            library.format_set_bold(bold);
-            lxw_format* heading = library.workbook_add_format(workbook);
-            library.format_set_bold(heading);
-            library.format_set_font_size(heading, 14);
+        if (lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.c_str())) {
+            lxw_format* bold = workbook_add_format(workbook);
+            format_set_bold(bold);
+            lxw_format* heading = workbook_add_format(workbook);
+            format_set_bold(heading);
+            format_set_font_size(heading, 14);
 
             if (!IsBlank(title))
-                note(library.worksheet_write_string(worksheet, 0, 0, title.c_str(), heading),
-                     "title");
+                note(worksheet_write_string(worksheet, 0, 0, title.c_str(), heading), "title");
             size_t columns = headers.size();
             for (const auto& row : rows)
                 columns = std::max(columns, row.size());
             for (size_t c = 0; c < headers.size(); ++c)
                 if (!IsBlank(headers[c]))
-                    note(library.worksheet_write_string(worksheet, 1, static_cast<lxw_col_t>(c),
-                                                        headers[c].c_str(), bold),
+                    note(worksheet_write_string(worksheet, 1, static_cast<lxw_col_t>(c),
+                                                headers[c].c_str(), bold),
                          "column headers");
             for (size_t r = 0; r < rows.size(); ++r)
                 for (size_t c = 0; c < rows[r].size(); ++c)
                     if (!IsBlank(rows[r][c]))
-                        note(library.worksheet_write_string(
-                                 worksheet, static_cast<lxw_row_t>(r + 2),
-                                 static_cast<lxw_col_t>(c), rows[r][c].c_str(), nullptr),
+                        note(worksheet_write_string(worksheet, static_cast<lxw_row_t>(r + 2),
+                                                    static_cast<lxw_col_t>(c), rows[r][c].c_str(),
+                                                    nullptr),
                              "cells");
             for (size_t c = 0; c < columns; ++c) {
                 std::vector<std::string> texts;
                 if (c < headers.size()) texts.push_back(headers[c]);
                 for (const auto& row : rows)
                     if (c < row.size()) texts.push_back(row[c]);
-                note(library.worksheet_set_column(worksheet, static_cast<lxw_col_t>(c),
-                                                  static_cast<lxw_col_t>(c),
-                                                  TRpXLSXFilter::ColumnWidth(texts), nullptr),
+                note(worksheet_set_column(worksheet, static_cast<lxw_col_t>(c),
+                                          static_cast<lxw_col_t>(c),
+                                          TRpXLSXFilter::ColumnWidth(texts), nullptr),
                      "column widths");
             }
-            library.worksheet_freeze_panes(worksheet, 2, 0);
-            library.worksheet_set_paper(worksheet, kPaperA4);
-            library.worksheet_fit_to_pages(worksheet, 1, 0);
-            if (!footer.empty())
-                note(library.worksheet_set_footer(worksheet, footer.c_str()), "footer");
+            worksheet_freeze_panes(worksheet, 2, 0);
+            worksheet_set_paper(worksheet, kPaperA4);
+            worksheet_fit_to_pages(worksheet, 1, 0);
+            if (!footer.empty()) note(worksheet_set_footer(worksheet, footer.c_str()), "footer");
         } else {
             note(LXW_ERROR_MEMORY_MALLOC_FAILED, "sheet");
         }
@@ -316,13 +313,13 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
         properties.title = const_cast<char*>(title.c_str());
         properties.author = const_cast<char*>(creator.c_str());
         properties.created = created;
-        note(library.workbook_set_properties(workbook, &properties), "properties");
+        note(workbook_set_properties(workbook, &properties), "properties");
         // Closing writes the package and frees the workbook, whatever went wrong before.
         errno = 0;
-        const lxw_error closed = library.workbook_close(workbook);
+        const lxw_error closed = workbook_close(workbook);
         const int closeError = errno;
-        Check(library, failure, failed);
-        Check(library, closed, "package", closeError);
+        Check(failure, failed);
+        Check(closed, "package", closeError);
         std::string bytes = file.Bytes();
         std::string fault;
         ReadXlsxPackage(bytes, fault);

@@ -36,7 +36,7 @@ public:
     // them, and whose document properties carry `created`; the same sheet and moment give the
     // same bytes. Raises Error with the library's reason when it fails, or when one of the
     // package's parts is not whole (the library does not see a failed write of its temporary
-    // files), and with the loader's when the library cannot be opened (PrepareWorkbookLibrary).
+    // files).
     static std::string Workbook(const TRpSheet& sheet, std::time_t created);
 
     // A sheet's tab from any text (UTF-8): the characters a sheet name may not hold ([ ] : * ?
@@ -50,12 +50,6 @@ private:
     OutputSink sink_;
     std::optional<TRpSheet> sheet_;
 };
-
-// Opens the workbook library (libxlsxwriter), which the program does not load when it starts but
-// when the first workbook is written, so that that save does not wait for it: from any thread,
-// any number of times; once it is open, a call returns at once. A save of a workbook tries again
-// to open a library that could not be opened before, and fails with the reason when it cannot.
-void PrepareWorkbookLibrary();
 
 // The registration component of the workbook filter: keeps its class in the filter list while
 // it exists (no template holds one).

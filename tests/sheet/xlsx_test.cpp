@@ -93,19 +93,14 @@ TEST(XlsxFilter, NumbersHaveFullStopsWhateverTheProcessLocale) {
     EXPECT_STREQ(number, "0,7");
 }
 
-// The library is opened by the first of several threads that ask for it at once, while the
-// others wait for it or write their workbooks through it: each thread's workbook is whole and
-// the same.
-TEST(XlsxFilter, ThreadsPreparingTheLibraryAtOnceWriteTheSameWorkbook) {
+// Several threads that write workbooks at once (the library's state is the process's) each
+// write it whole and the same.
+TEST(XlsxFilter, ThreadsWritingAtOnceWriteTheSameWorkbook) {
     const TRpSheet sheet = TableSheet(TableOfPage(2));
     std::vector<std::string> workbooks(6);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < workbooks.size(); ++i)
-        threads.emplace_back([&, i] {
-            if (i % 2 == 0) PrepareWorkbookLibrary();
-            workbooks[i] = TRpXLSXFilter::Workbook(sheet, 1700000000);
-            PrepareWorkbookLibrary();
-        });
+        threads.emplace_back([&, i] { workbooks[i] = TRpXLSXFilter::Workbook(sheet, 1700000000); });
     for (std::thread& thread : threads)
         thread.join();
     std::string fault;
