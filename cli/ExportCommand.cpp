@@ -26,7 +26,6 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
-#include "platform/KeptStackThread.h"
 #include "platform/OutputBatch.h"
 #include "platform/Process.h"
 #include "platform/TemporaryFiles.h"
@@ -266,7 +265,6 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 16 << 20);
-    // So are the stacks of the threads that end (KeptStackThread).
 
     // fontconfig starts on this thread, before the saves' threads, in resolving the templates'
     // faces: the saves' threads then call fontconfig's matching no more for them, which crashes
@@ -357,7 +355,7 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     const size_t count = std::min({std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4),
                                    saves.size(), spare / kThreadDescriptors});
     if (descriptors.free != SIZE_MAX) batch.LimitOpenFiles(spare - count * kThreadDescriptors);
-    std::vector<KeptStackThread> threads;
+    std::vector<std::thread> threads;
     {
         const CleanUpSignalsBlocked blocked;
         try {
@@ -368,7 +366,7 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         }
     }
     if (threads.empty()) work(0);
-    for (KeptStackThread& thread : threads)
+    for (std::thread& thread : threads)
         thread.join();
     if (failure) std::rethrow_exception(failure);
     const std::vector<std::string> published = batch.Publish();

@@ -18,7 +18,6 @@
 
 #include "platform/FileHelpers.h"
 #include "platform/OutputFile.h"
-#include "platform/KeptStackThread.h"
 #include "platform/TemporaryFiles.h"
 
 namespace tracinor {
@@ -75,8 +74,8 @@ struct OutputBatch::State {
 
     // The opening thread's own.
     bool published = false;
-    std::vector<KeptStackThread> workers; // on kept stacks: they end before the run does
-    KeptStackThread publisher;
+    std::vector<std::thread> workers;
+    std::thread publisher;
 
     static std::string Message(const File& file, int error) { return WriteError(file.path, error); }
 
@@ -245,7 +244,7 @@ struct OutputBatch::State {
             const CleanUpSignalsBlocked blocked;
             try {
                 if (!publisher.joinable())
-                    publisher = KeptStackThread([this] {
+                    publisher = std::thread([this] {
                         std::unique_lock<std::mutex> held(mutex);
                         PublishInOrder(held);
                     });
@@ -274,7 +273,7 @@ struct OutputBatch::State {
         }
         wake.notify_all();
         ready.notify_all();
-        for (KeptStackThread& worker : workers)
+        for (std::thread& worker : workers)
             worker.join();
         workers.clear();
         if (publisher.joinable()) publisher.join();
