@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -298,36 +297,15 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
             saves.push_back(Job{&table, &type, std::move(file), {}});
         }
     }
-    // The threads take the saves from two lanes (the results keep the saves' order). The
-    // workbooks, which a process writes one at a time and which take the longest, are one lane,
-    // which the first thread writes one after the other from the start; the other threads take
-    // the other saves, and a thread whose lane is done helps with the other.
-    struct Lane {
-        std::vector<size_t> saves;
-        std::atomic<size_t> next{0};
-    };
-    Lane lanes[2];
-    for (size_t i = 0; i < saves.size(); ++i)
-        lanes[saves[i].type->Extension() == "xlsx" ? 0 : 1].saves.push_back(i);
-    auto take = [&](size_t first) -> std::optional<size_t> {
-        for (size_t lane : {first, 1 - first}) {
-            const size_t at = lanes[lane].next.fetch_add(1);
-            if (at < lanes[lane].saves.size()) return lanes[lane].saves[at];
-        }
-        return std::nullopt;
-    };
-    auto stopLanes = [&] {
-        for (Lane& each : lanes)
-            each.next.store(each.saves.size());
-    };
+    // The threads take the saves in order, each the next one not yet taken.
+    std::atomic<size_t> next{0};
     OutputBatch batch;
     std::mutex failureMutex;
     std::exception_ptr failure; // what ended a thread's saves outside a save: ends the run
-    auto work = [&](size_t lane) {
+    auto work = [&] {
         try {
             TTableReports reports;
-            while (const std::optional<size_t> next = take(lane)) {
-                const size_t i = *next;
+            for (size_t i = next++; i < saves.size(); i = next++) {
                 Job& job = saves[i];
                 const BatchSave save = batch.BeginSave(i);
                 try {
@@ -346,7 +324,7 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         } catch (...) {
             std::lock_guard<std::mutex> lock(failureMutex);
             if (!failure) failure = std::current_exception();
-            stopLanes();
+            next.store(saves.size());
         }
     };
     // The threads block the signals that remove the temporary files: their handler runs on
@@ -360,12 +338,12 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         const CleanUpSignalsBlocked blocked;
         try {
             while (threads.size() < count)
-                threads.emplace_back([&work, lane = threads.empty() ? 0 : 1] { work(lane); });
+                threads.emplace_back(work);
         } catch (const std::system_error&) {
             // Fewer threads than asked for: those there are, or this one, do the saves.
         }
     }
-    if (threads.empty()) work(0);
+    if (threads.empty()) work();
     for (std::thread& thread : threads)
         thread.join();
     if (failure) std::rethrow_exception(failure);
