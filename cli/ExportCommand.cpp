@@ -17,7 +17,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -258,13 +257,6 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         Say(err, "Cannot create folder \"" + folder + "\". " + SystemMessage(error.value()));
         return kExitRunFailed;
     }
-    // Memory the saves free stays in the heap, for the saves that follow: handing it back to the
-    // system (a large block's unmapping, a heap's trimming) in a process of several threads
-    // flushes it from the TLBs of the processors the others run on, and the run is short.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 16 << 20);
-
     // fontconfig starts on this thread, before the saves' threads, in resolving the templates'
     // faces: the saves' threads then call fontconfig's matching no more for them, which crashes
     // where it runs out of memory while other threads take it. The installed families are
