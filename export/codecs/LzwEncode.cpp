@@ -10,19 +10,13 @@
 #include "export/codecs/Encoders.h"
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace tracinor {
 namespace {
@@ -79,14 +73,9 @@ private:
 // which matters for text and picture rows. slot[entry] remembers where the entry was linked, so
 // a reset unlinks exactly the entries created since the previous one.
 //
-// The table takes 2 MiB: each thread keeps one, mapped at its first use with every page made
-// present and zero-filled at once (however little of it an input reaches), and every encoding
-// leaves it empty again, whatever ends it. A table given up (at the end of its thread, or of an
-// encoding within another) is kept for the next one rather than unmapped: unmapping it in a
-// process of several threads would flush its pages from the TLBs of the processors the other
-// threads run on. The tables kept are the process's to its end.
-constexpr size_t kTableBytes = size_t{kTableSize} * 256 * 2;
-std::array<std::atomic<uint16_t*>, 16> gSpareTables{};
+// The table takes 2 MiB: each thread keeps one, made at its first use, and every encoding leaves
+// it empty again, whatever ends it.
+constexpr size_t kTableEntries = size_t{kTableSize} * 256;
 
 class ChildTable {
 public:
@@ -123,33 +112,8 @@ public:
     }
 
 private:
-    struct Free {
-        void operator()(uint16_t* table) const {
-            for (std::atomic<uint16_t*>& spare : gSpareTables) {
-                uint16_t* none = nullptr;
-                if (spare.compare_exchange_strong(none, table)) return;
-            }
-            ::munmap(table, kTableBytes);
-        }
-    };
-    using Table = std::unique_ptr<uint16_t, Free>;
-    // A table given up before, else zero pages mapped writable at once: pages first read as the
-    // shared zero page and written later would each be copied, every copy flushing the page
-    // from the other processors' TLBs.
-    static Table Allocate() {
-        for (std::atomic<uint16_t*>& spare : gSpareTables)
-            if (uint16_t* table = spare.exchange(nullptr)) return Table(table);
-        void* table = ::mmap(nullptr, kTableBytes, PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (table == MAP_FAILED) throw std::bad_alloc();
-        // Each page written once, here: a write fault gives it its own zero-filled page at once.
-        // (Populating the mapping in the call would hold the process's address-space lock
-        // for as long, stalling every other thread that maps memory or starts meanwhile.)
-        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        for (size_t at = 0; at < kTableBytes; at += page)
-            static_cast<volatile char*>(table)[at] = 0;
-        return Table(static_cast<uint16_t*>(table));
-    }
+    using Table = std::unique_ptr<uint16_t[]>;
+    static Table Allocate() { return std::make_unique<uint16_t[]>(kTableEntries); }
 
     Table own_;
     uint16_t* child_ = nullptr;
