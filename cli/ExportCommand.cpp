@@ -28,7 +28,6 @@
 #include "platform/Process.h"
 #include "platform/TemporaryFiles.h"
 #include "report_run/TraceFilter.h"
-#include "reports/Impressions.h"
 
 namespace tracinor {
 
@@ -376,8 +375,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return List(out);
     }
     // The commands below measure fonts; fontconfig starts from the system's configuration at
-    // the first face resolved. The logo's forms come made with the program.
-    SeedLogoForms();
+    // the first face resolved.
     if (command == "--all") {
         Expect(args, 2, "one argument, FOLDER");
         return All(args[1], out, err);

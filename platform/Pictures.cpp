@@ -287,45 +287,21 @@ struct Picture::FormSlot {
     Form form; // empty until made
 };
 
-// The slot of a form, made empty at the first request.
-std::shared_ptr<Picture::FormSlot> Picture::SlotOf(const std::string& form) const {
-    std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
-    std::shared_ptr<FormSlot>& kept = (*forms_)[form];
-    if (!kept) kept = std::make_shared<FormSlot>();
-    return kept;
-}
-
 Picture::Form Picture::FormOf(const std::string& form,
                               const std::function<std::vector<uint8_t>()>& make) const {
     if (!forms_) return std::make_shared<const std::vector<uint8_t>>(make());
-    const std::shared_ptr<FormSlot> slot = SlotOf(form);
+    std::shared_ptr<FormSlot> slot;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
+        std::shared_ptr<FormSlot>& kept = (*forms_)[form];
+        if (!kept) kept = std::make_shared<FormSlot>();
+        slot = kept;
+    }
     // Made under the form's own lock, so that the saves that make other forms of the picture
     // at the same time (the first PDF, XML and HTML documents of a run) need not wait.
     std::lock_guard<std::mutex> lock(slot->making);
     if (!slot->form) slot->form = std::make_shared<const std::vector<uint8_t>>(make());
     return slot->form;
-}
-
-void Picture::SeedForm(const std::string& form, std::vector<uint8_t> bytes) const {
-    if (!forms_) return;
-    auto made = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    const std::shared_ptr<FormSlot> slot = SlotOf(form);
-    std::lock_guard<std::mutex> lock(slot->making);
-    if (!slot->form) slot->form = std::move(made);
-}
-
-std::vector<std::pair<std::string, Picture::Form>> Picture::Forms() const {
-    std::vector<std::pair<std::string, std::shared_ptr<FormSlot>>> slots;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gCacheMutex);
-        if (forms_) slots.assign(forms_->begin(), forms_->end());
-    }
-    std::vector<std::pair<std::string, Form>> forms;
-    for (const auto& [name, slot] : slots) {
-        std::lock_guard<std::mutex> lock(slot->making);
-        if (slot->form) forms.emplace_back(name, slot->form);
-    }
-    return forms;
 }
 
 } // namespace tracinor

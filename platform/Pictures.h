@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tracinor {
@@ -62,16 +61,9 @@ public:
     // made is waited for.
     using Form = std::shared_ptr<const std::vector<uint8_t>>;
     Form FormOf(const std::string& form, const std::function<std::vector<uint8_t>()>& make) const;
-    // Keeps `bytes` as the form named `form`, made beforehand (unless the picture keeps that form
-    // already): the picture and its copies then never make it. The bytes are to be what `make`
-    // would make.
-    void SeedForm(const std::string& form, std::vector<uint8_t> bytes) const;
-    // The forms kept so far, by name.
-    std::vector<std::pair<std::string, Form>> Forms() const;
 
 private:
     struct FormSlot;
-    std::shared_ptr<FormSlot> SlotOf(const std::string& form) const;
     std::vector<uint8_t> data_;
     std::shared_ptr<Bitmap> pixels_;
     std::shared_ptr<std::map<std::string, std::shared_ptr<FormSlot>>> forms_;

@@ -3,11 +3,6 @@
 
 #include "resources/Resources.h"
 
-#include <charconv>
-#include <string>
-#include <string_view>
-#include <system_error>
-
 namespace tracinor {
 
 const char* const kReportCreditLine = "Tracinor : valeurs normales de l'\xE9lectrocardiogramme";
@@ -18,37 +13,15 @@ namespace {
 
 constexpr TColor kTitleColor = 4802889; // RGB(73, 73, 73)
 
-} // namespace
-
+// The templates' logo (RpImage4): one picture for every template of the process, which keeps
+// the forms the filters make of it.
 const Picture& LogoPicture() {
     static const Picture logo = Picture::FromJpeg(
         std::vector<uint8_t>(kRpImage4JpegData, kRpImage4JpegData + kRpImage4JpegSize));
     return logo;
 }
 
-void SeedLogoForms() {
-    // Each form: its name, a line feed, its length in decimal, a line feed, its bytes, a line
-    // feed. What does not read so ends the list.
-    const std::string_view forms(reinterpret_cast<const char*>(kRpImage4FormsData),
-                                 kRpImage4FormsSize);
-    for (size_t at = 0; at < forms.size();) {
-        const size_t nameEnd = forms.find('\n', at);
-        const size_t lengthEnd =
-            nameEnd == std::string_view::npos ? nameEnd : forms.find('\n', nameEnd + 1);
-        if (lengthEnd == std::string_view::npos) return;
-        size_t length = 0;
-        const std::string_view digits = forms.substr(nameEnd + 1, lengthEnd - nameEnd - 1);
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), length);
-        if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
-            length > forms.size() - lengthEnd - 1)
-            return;
-        const char* bytes = forms.data() + lengthEnd + 1;
-        LogoPicture().SeedForm(std::string(forms.substr(at, nameEnd - at)),
-                               std::vector<uint8_t>(bytes, bytes + length));
-        at = lengthEnd + 1 + length + 1;
-    }
-}
+} // namespace
 
 TRpLabel* TTableTemplate::AddLabel(TRpCustomBand* band, const char* name, int left, int top,
                                    int width, int height, int points, TAlignment alignment,

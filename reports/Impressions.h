@@ -37,14 +37,6 @@ protected:
                               const std::string& caption);
 };
 
-// The templates' logo (RpImage4): one picture for every template of the process, which keeps
-// the forms the filters make of it.
-const Picture& LogoPicture();
-// Gives the logo the forms the saves make of it (resources/RpImage4.forms, written by
-// make_logo_forms), so that no save of the process makes them again. Once per process, before
-// the first save; the programs call it at their start.
-void SeedLogoForms();
-
 // Credit and version lines of the page footer.
 extern const char* const kReportCreditLine;
 extern const char* const kReportVersionLine;

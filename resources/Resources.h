@@ -9,10 +9,6 @@ namespace tracinor {
 // The report templates' logo: the product-name banner, 433 x 66, JPEG.
 extern const unsigned char kRpImage4JpegData[];
 extern const std::size_t kRpImage4JpegSize;
-// The forms the saves make of the logo (the PDF samples, the XML bitmap, the HTML page's JPEG),
-// by name, written by make_logo_forms (see SeedLogoForms).
-extern const unsigned char kRpImage4FormsData[];
-extern const std::size_t kRpImage4FormsSize;
 
 // The main window's pictures.
 // Left strip behind the sidebar, 172 x 600, JPEG.
