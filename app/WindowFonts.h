@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The faces the window draws in. A family the window asks for resolves by a list of our own,
-// whatever fontconfig's aliases say, as the saves' faces do (platform/FontLookup.cpp): to the
+// whatever fontconfig's aliases say, as the saves' faces do (platform/fonts/FontLookup.cpp): to the
 // family itself when it is installed, else to the first installed face of its list, all of
 // them in the fonts the package depends on. So the window looks the same on every system that
 // has those fonts, a minimal one as a full desktop:

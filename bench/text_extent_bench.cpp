@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text measurement as the word wrap and the document filters use it: one label line after the
 // face and the size are cached.
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 #include <benchmark/benchmark.h>
 

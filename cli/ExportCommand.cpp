@@ -23,10 +23,10 @@
 #include "catalog/Catalog.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
-#include "platform/OutputBatch.h"
 #include "platform/Process.h"
-#include "platform/TemporaryFiles.h"
+#include "platform/files/OutputBatch.h"
+#include "platform/files/TemporaryFiles.h"
+#include "platform/fonts/Fonts.h"
 #include "report_run/TraceFilter.h"
 
 namespace tracinor {

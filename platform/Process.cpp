@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/FileHelpers.h"
-#include "platform/TemporaryFiles.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/files/TemporaryFiles.h"
 
 namespace tracinor {
 

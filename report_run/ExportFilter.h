@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OutputPlace.h"
+#include "platform/files/OutputPlace.h"
 #include "report_run/Controls.h"
 #include "report_run/Types.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report_run/PageOutput.h"
 
-#include "platform/Fonts.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/Fonts.h"
 
 namespace tracinor {
 namespace {

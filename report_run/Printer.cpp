@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report_run/Printer.h"
 
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 namespace tracinor {
 

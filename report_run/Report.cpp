@@ -5,8 +5,8 @@
 #include <new>
 
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/Fonts.h"
 #include "report_run/PageOutput.h"
 #include "report_run/TextLayout.h"
 

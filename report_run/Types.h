@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FontStyle.h"
+#include "platform/fonts/FontStyle.h"
 
 namespace tracinor {
 

@@ -13,8 +13,8 @@
 // the program, so this runs only when a picture changes. The drawing depends on the installed bold
 // sans face (found through the font layer) and on FreeType; the same machine gives the same bytes.
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
-#include "platform/OutputFile.h"
+#include "platform/fonts/Fonts.h"
+#include "platform/files/OutputFile.h"
 #include "platform/Pictures.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/OutputSink.h"
+#include "platform/files/OutputSink.h"
 #include "report_run/ExportFilter.h"
 #include "report_run/Types.h"
 

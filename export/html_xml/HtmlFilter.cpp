@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/CodePages.h"
-#include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/Fonts.h"
 #include "report_run/Report.h"
 
 namespace tracinor {

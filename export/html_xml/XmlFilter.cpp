@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "export/codecs/Encoders.h"
-#include "platform/Fonts.h"
 #include "platform/Numbers.h"
 #include "platform/Pictures.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/Fonts.h"
 #include "report_run/Report.h"
 
 namespace tracinor {

@@ -8,10 +8,10 @@
 #include "export/pdf/PdfFilter.h"
 #include "export/pdf/PdfFonts.h"
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
 #include "platform/Numbers.h"
 #include "platform/Pictures.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/Fonts.h"
 #include "report_run/Controls.h"
 
 namespace tracinor {

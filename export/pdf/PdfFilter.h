@@ -3,7 +3,7 @@
 // The PDF document filter: one report run becomes one PDF 1.3 file. The page tree, which lists
 // every page, comes before the pages, so the document is written at Finish, in one pass. Until
 // then the open page is kept as content lines; a finished page of a file's document is kept
-// as its two objects in an unnamed temporary file (platform/SpoolFile.h), copied into the
+// as its two objects in an unnamed temporary file (platform/files/SpoolFile.h), copied into the
 // document at Finish, so that the memory stays flat whatever the number of pages. A document
 // in memory keeps its pages' lines.
 #include <cstdint>
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "export/codecs/Encoders.h"
-#include "platform/OutputSink.h"
-#include "platform/SpoolFile.h"
+#include "platform/files/OutputSink.h"
+#include "platform/files/SpoolFile.h"
 #include "report_run/ExportFilter.h"
 #include "report_run/Printer.h"
 

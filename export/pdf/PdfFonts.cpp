@@ -9,8 +9,8 @@
 #include "export/pdf/PdfObjectWriter.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/Fonts.h"
 
 namespace tracinor {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/OutputSink.h"
+#include "platform/files/OutputSink.h"
 
 namespace tracinor {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OutputSink.h"
+#include "platform/files/OutputSink.h"
 #include "report_run/ExportFilter.h"
 
 namespace tracinor {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/OutputSink.h"
+#include "platform/files/OutputSink.h"
 #include "report_run/ExportFilter.h"
 
 namespace tracinor {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FontFamilies.h"
-#include "platform/OutputSink.h"
+#include "platform/files/OutputSink.h"
+#include "platform/fonts/FontFamilies.h"
 #include "report_run/ExportFilter.h"
 
 namespace tracinor {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "catalog/Catalog.h"
-#include "platform/OutputFile.h"
-#include "platform/OutputPlace.h"
+#include "platform/files/OutputFile.h"
+#include "platform/files/OutputPlace.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

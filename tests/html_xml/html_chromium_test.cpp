@@ -11,9 +11,9 @@
 #include "catalog/TableReports.h"
 #include "export/html_xml/HtmlFilter.h"
 #include "platform/CodePages.h"
-#include "platform/Fonts.h"
 #include "platform/Pictures.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/Fonts.h"
 #include "tests/html_xml/HtmlXmlFixture.h"
 #include "tests/support/CaseNames.h"
 

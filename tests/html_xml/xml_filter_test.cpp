@@ -12,9 +12,9 @@
 #include "export/html_xml/XmlFilter.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
 #include "platform/Numbers.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/Fonts.h"
 #include "tests/html_xml/HtmlXmlFixture.h"
 #include "tests/support/ProcessLocale.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 #include "platform/Pictures.h"
 #include "tests/pdf/PdfFixture.h"
 

@@ -18,7 +18,7 @@
 #include "export/pdf/GlyphList.h"
 #include "export/pdf/PdfFilter.h"
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 #include "tests/pdf/PdfFixture.h"
 #include "tests/support/FontFiles.h"
 

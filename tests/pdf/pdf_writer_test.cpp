@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 #include "report_run/ReportRun.h"
 #include "tests/pdf/PdfFixture.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

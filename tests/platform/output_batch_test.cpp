@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/OutputBatch.h"
-#include "platform/OutputFile.h"
+#include "platform/files/OutputBatch.h"
+#include "platform/files/OutputFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Errors.h"
-#include "platform/OutputFile.h"
-#include "platform/TemporaryFiles.h"
+#include "platform/files/OutputFile.h"
+#include "platform/files/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 

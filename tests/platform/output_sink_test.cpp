@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Errors.h"
-#include "platform/OutputSink.h"
+#include "platform/files/OutputSink.h"
 
 #include <gtest/gtest.h>
 

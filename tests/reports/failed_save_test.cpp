@@ -7,7 +7,7 @@
 
 #include "catalog/TableReports.h"
 #include "platform/Errors.h"
-#include "platform/OutputFile.h"
+#include "platform/files/OutputFile.h"
 #include "tests/support/LineFilter.h"
 #include "tests/support/TestFiles.h"
 

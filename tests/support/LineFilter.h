@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Errors.h"
-#include "platform/OutputFile.h"
+#include "platform/files/OutputFile.h"
 #include "tests/support/FailingFilter.h"
 
 namespace tracinor {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FileHelpers.h"
+#include "platform/files/FileHelpers.h"
 
 #include "platform/Errors.h"
 

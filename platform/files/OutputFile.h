@@ -13,21 +13,21 @@
 // umask). The temporary file is named
 // ".tracinor-XXXXXX" in the target's folder, whatever the length of the target's name; once
 // RemoveTemporaryFilesOnSignals() has run, an interrupt, termination or hang-up signal removes
-// the temporary files still open before the process ends (platform/TemporaryFiles.h).
+// the temporary files still open before the process ends (platform/files/TemporaryFiles.h).
 //
 // A file is either a lone file, which renames itself over its target, or a file of a batch save
-// (platform/OutputBatch.h), named when the file is made: the batch syncs it and renames it when
-// the save is published.
+// (platform/files/OutputBatch.h), named when the file is made: the batch syncs it and renames it
+// when the save is published.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/OutputBatch.h"
+#include "platform/files/OutputBatch.h"
 
 namespace tracinor {
 
-struct TemporaryFileEntry; // platform/TemporaryFiles.h
+struct TemporaryFileEntry; // platform/files/TemporaryFiles.h
 
 class OutputFile {
 public:

@@ -11,10 +11,10 @@
 // fallback face, so that measuring other text never fails for a missing face. Resolution uses
 // the process's current fontconfig configuration, the one the window's toolkit uses as well,
 // so that faces added there for the application resolve here.
-#include "platform/FontLookup.h"
+#include "platform/fonts/FontLookup.h"
 
 #include "platform/CodePages.h"
-#include "platform/FontStyle.h"
+#include "platform/fonts/FontStyle.h"
 
 #include <cerrno>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A TrueType or OpenType face gives the values of its own OS/2 and head tables (a face of a
 // collection gives those of that face); a Type 1 face can be measured but has no such tables.
-#include "platform/FontTables.h"
+#include "platform/fonts/FontTables.h"
 
-#include "platform/FontCache.h"
-#include "platform/FontLookup.h"
 #include "platform/Rounding.h"
+#include "platform/fonts/FontCache.h"
+#include "platform/fonts/FontLookup.h"
 
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/OutputBatch.h"
+#include "platform/files/OutputBatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,9 +16,9 @@
 
 #include <unistd.h>
 
-#include "platform/FileHelpers.h"
-#include "platform/OutputFile.h"
-#include "platform/TemporaryFiles.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/files/OutputFile.h"
+#include "platform/files/TemporaryFiles.h"
 
 namespace tracinor {
 

@@ -3,7 +3,7 @@
 // Several saves whose files are synced and renamed in the background: the command line's save
 // of every table. The command that opens the batch begins each save, which gives it the save's
 // handle (BatchSave), and passes that handle down to the save's filter, sink and output files
-// (platform/OutputFile.h): a file made for a save of the batch is handed to the batch once
+// (platform/files/OutputFile.h): a file made for a save of the batch is handed to the batch once
 // complete, and the batch syncs it on a thread of its own while the next files are made; each
 // save that ended with success is published in turn, its files renamed once all of them are
 // synced, and Publish waits for the last and syncs the folders once.
@@ -11,13 +11,13 @@
 // Every guarantee of a single save holds: each target keeps its old bytes or gets all of its
 // new ones; a save's files are all synced before any of them is renamed, and renamed as one:
 // the first that cannot be renamed ends the save's renames and gives the files renamed before
-// it their old files back (platform/OutputFile.h, CommitTogether); a failed save, a file that
+// it their old files back (platform/files/OutputFile.h, CommitTogether); a failed save, a file that
 // cannot be synced and a batch closed without Publish leave no temporary file (a signal removes
 // them as well), and the files of a save not yet published stay as they were; modes, owners,
 // ACLs, user attributes and links are kept as the output file keeps them.
 //
 // Threads: the batch is opened, published and closed on one thread, the opening thread, which
-// also runs the signals' clean-up (platform/TemporaryFiles.h); its saves may run on several
+// also runs the signals' clean-up (platform/files/TemporaryFiles.h); its saves may run on several
 // threads at once, each save on one thread. Batches are independent of each other: several may
 // be open at once, and a thread may run saves of several.
 #include <cstddef>
@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/OutputPlace.h"
+#include "platform/files/OutputPlace.h"
 
 namespace tracinor {
 

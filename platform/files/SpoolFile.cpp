@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/SpoolFile.h"
+#include "platform/files/SpoolFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
-#include "platform/FileHelpers.h"
-#include "platform/OutputSink.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/files/OutputSink.h"
 
 namespace tracinor {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/OutputSink.h"
+#include "platform/files/OutputSink.h"
 
 #include "platform/Errors.h"
 

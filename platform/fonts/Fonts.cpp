@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Fonts.h"
+#include "platform/fonts/Fonts.h"
 
-#include "platform/FontCache.h"
+#include "platform/fonts/FontCache.h"
 
 #include <mutex>
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the files of a save are written, as the caller of the save decides: lone files, each of
-// which replaces its target itself, or the files of one save of a batch (platform/OutputBatch.h),
-// which the batch syncs and renames with the other files of that save. A filter opens every file
-// of its save through the place it is handed, and never knows which kind it is.
+// which replaces its target itself, or the files of one save of a batch
+// (platform/files/OutputBatch.h), which the batch syncs and renames with the other files of that
+// save. A filter opens every file of its save through the place it is handed, and never knows which
+// kind it is.
 //
 // Threads: a place may be used from any thread; one save's files are opened on one thread.
 #include <memory>

@@ -2,12 +2,12 @@
 // The families, read once from the configuration's own font sets, each with the class of the
 // face a query for it matches; the names the documents ask for are listed with their
 // substitute's class when only the substitute is installed.
-#include "platform/FontFamilies.h"
+#include "platform/fonts/FontFamilies.h"
 
 #include "platform/CodePages.h"
-#include "platform/FontCache.h"
-#include "platform/FontLookup.h"
-#include "platform/FontTables.h"
+#include "platform/fonts/FontCache.h"
+#include "platform/fonts/FontLookup.h"
+#include "platform/fonts/FontTables.h"
 
 #include FT_TRUETYPE_TABLES_H
 

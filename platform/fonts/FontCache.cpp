@@ -15,12 +15,12 @@
 // Cell height: the OS/2 usWinAscent and usWinDescent scaled to the pixel em, each rounded,
 // summed: the cell height a screen font reports. A face without an OS/2 table uses its
 // horizontal header (or FreeType's ascender and descender for a face that is not sfnt).
-#include "platform/FontCache.h"
+#include "platform/fonts/FontCache.h"
 
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
-#include "platform/FontLookup.h"
-#include "platform/FontStyle.h"
+#include "platform/fonts/FontLookup.h"
+#include "platform/fonts/FontStyle.h"
 
 #include FT_TRUETYPE_TABLES_H
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/OutputFile.h"
-#include "platform/OutputPlace.h"
+#include "platform/files/OutputFile.h"
+#include "platform/files/OutputPlace.h"
 
 namespace tracinor {
 

@@ -40,8 +40,8 @@ private:
 // ignored. Safe to call more than once.
 void RemoveTemporaryFilesOnSignals();
 
-// The list's side of the output file and the batch (platform/OutputFile.cpp,
-// platform/OutputBatch.cpp).
+// The list's side of the output file and the batch (platform/files/OutputFile.cpp,
+// platform/files/OutputBatch.cpp).
 struct TemporaryFileEntry; // a listed name
 
 struct CreatedTemporaryFile {

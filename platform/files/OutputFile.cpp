@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/OutputFile.h"
+#include "platform/files/OutputFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
-#include "platform/FileHelpers.h"
-#include "platform/TemporaryFiles.h"
+#include "platform/files/FileHelpers.h"
+#include "platform/files/TemporaryFiles.h"
 
 namespace tracinor {
 

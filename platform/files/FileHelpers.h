@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Small file-system helpers the output file and the batch share (platform/OutputFile.cpp,
-// platform/OutputBatch.cpp); not for the other layers.
+// Small file-system helpers the output file and the batch share (platform/files/OutputFile.cpp,
+// platform/files/OutputBatch.cpp); not for the other layers.
 #include <string>
 
 #include <sys/types.h>

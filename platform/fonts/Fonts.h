@@ -19,9 +19,9 @@
 // FreeType are behind one lock, the fonts lock (gFontsMutex, FontCache.h), which each function
 // takes for what it reads of them; nothing a caller gets back is shared with another call but
 // the list of InstalledFamilies, which never changes once built.
-#include "platform/FontFamilies.h"
-#include "platform/FontStyle.h"
-#include "platform/FontTables.h"
+#include "platform/fonts/FontFamilies.h"
+#include "platform/fonts/FontStyle.h"
+#include "platform/fonts/FontTables.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/TemporaryFiles.h"
+#include "platform/files/TemporaryFiles.h"
 
 #include <array>
 #include <atomic>
