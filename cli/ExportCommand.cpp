@@ -234,33 +234,36 @@ int List(std::ostream& out) {
     return kExitOk;
 }
 
-int All(const std::string& folder, std::ostream& out, std::ostream& err) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::exists(folder, error) && !fs::is_directory(folder, error))
-        throw UsageError{"\"" + folder + "\" is not a folder"};
-    if (folder.empty()) throw UsageError{"no folder given"};
-    // The threads are as many as the descriptors allow, and the batch keeps open what is left
-    // of them for its syncs in the background; below what one thread needs, nothing is done.
-    const Descriptors descriptors = FreeDescriptors();
-    if (descriptors.free < kStartUpDescriptors + kThreadDescriptors) {
-        const size_t needed =
-            descriptors.limit - descriptors.free + kStartUpDescriptors + kThreadDescriptors;
-        Say(err, "Cannot save every table with at most " + std::to_string(descriptors.limit) +
-                     " open files (ulimit -n): it needs " + std::to_string(needed));
-        return kExitRunFailed;
-    }
-    const size_t spare = descriptors.free - kStartUpDescriptors;
-    fs::create_directories(folder, error);
-    if (error) {
-        Say(err, "Cannot create folder \"" + folder + "\". " + SystemMessage(error.value()));
-        return kExitRunFailed;
-    }
-    // fontconfig starts on this thread, before the saves' threads, in resolving the templates'
-    // faces: the saves' threads then call fontconfig's matching no more for them, which crashes
-    // where it runs out of memory while other threads take it. The installed families are
-    // listed by the first save whose document holds them, on its own thread. What fails here
-    // fails again in the saves, which report it, except a want of memory, which ends the run.
+// One save of --all: what it saves and where, and why it failed (empty when it did not).
+struct AllSave {
+    const TableDescriptor* table;
+    const SaveFileType* type;
+    std::string file;
+    std::string error;
+};
+
+// Every table in every type it offers, in the order of the tables and of their types, under
+// its default name in `folder`.
+std::vector<AllSave> SavesOfAll(const std::string& folder) {
+    std::vector<AllSave> saves;
+    for (const TableDescriptor& table : TableDescriptors())
+        for (const SaveFileType& type : table.FileTypes)
+            saves.push_back(
+                AllSave{&table,
+                        &type,
+                        (std::filesystem::path(folder) /
+                         (Utf8FromCp1252(table.DefaultFileName) + "." + type.Extension()))
+                            .string(),
+                        {}});
+    return saves;
+}
+
+// fontconfig starts on this thread, before the saves' threads, in resolving the templates'
+// faces: the saves' threads then call fontconfig's matching no more for them, which crashes
+// where it runs out of memory while other threads take it. The installed families are listed
+// by the first save whose document holds them, on its own thread. What fails here fails again
+// in the saves, which report it, except a want of memory, which ends the run.
+void StartFonts() {
     try {
         const TTableReports templates;
         for (const TRpFont* font : {&templates.ReportFiches.Font, &templates.ReportFichesBis.Font})
@@ -269,35 +272,21 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         throw;
     } catch (const std::exception&) {
     }
-    // The saves run at once on a few threads, each thread with its own templates and
-    // filters; their files are synced in the background as they come and renamed into place in
-    // the order of the saves, each save's once all of its files are synced. The results are
-    // shown in that order once all are published.
-    struct Job {
-        const TableDescriptor* table;
-        const SaveFileType* type;
-        std::string file;
-        std::string error;
-    };
-    std::vector<Job> saves;
-    for (const TableDescriptor& table : TableDescriptors()) {
-        for (const SaveFileType& type : table.FileTypes) {
-            std::string file = (fs::path(folder) /
-                                (Utf8FromCp1252(table.DefaultFileName) + "." + type.Extension()))
-                                   .string();
-            saves.push_back(Job{&table, &type, std::move(file), {}});
-        }
-    }
-    // The threads take the saves in order, each the next one not yet taken.
+}
+
+// Runs the saves on `count` threads at once (on this one when none can be started), each
+// thread with its own templates and filters, each save a save of `batch`: the threads take the
+// saves in order, each the next one not yet taken. A save's error is kept with it; out of memory
+// ends every thread's saves and is raised here.
+void RunSaves(std::vector<AllSave>& saves, OutputBatch& batch, size_t count) {
     std::atomic<size_t> next{0};
-    OutputBatch batch;
     std::mutex failureMutex;
     std::exception_ptr failure; // what ended a thread's saves outside a save: ends the run
     auto work = [&] {
         try {
             TTableReports reports;
             for (size_t i = next++; i < saves.size(); i = next++) {
-                Job& job = saves[i];
+                AllSave& job = saves[i];
                 const BatchSave save = batch.BeginSave(i);
                 try {
                     Save(reports, *job.table, *job.type, job.file, save);
@@ -320,10 +309,6 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     };
     // The threads block the signals that remove the temporary files: their handler runs on
     // this thread, which only waits.
-    // Four threads at most: more give no shorter run, only more processor time.
-    const size_t count = std::min({std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4),
-                                   saves.size(), spare / kThreadDescriptors});
-    if (descriptors.free != SIZE_MAX) batch.LimitOpenFiles(spare - count * kThreadDescriptors);
     std::vector<std::thread> threads;
     {
         const CleanUpSignalsBlocked blocked;
@@ -338,7 +323,12 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
     for (std::thread& thread : threads)
         thread.join();
     if (failure) std::rethrow_exception(failure);
-    const std::vector<std::string> published = batch.Publish();
+}
+
+// Each save's file on the standard output, or its error on the standard error, in the order
+// of the saves; `published` holds the batch's errors.
+int ShowResults(const std::vector<AllSave>& saves, const std::vector<std::string>& published,
+                std::ostream& out, std::ostream& err) {
     int status = kExitOk;
     for (size_t i = 0; i < saves.size(); ++i) {
         const std::string& message = saves[i].error.empty() ? published[i] : saves[i].error;
@@ -350,6 +340,42 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         }
     }
     return status;
+}
+
+int All(const std::string& folder, std::ostream& out, std::ostream& err) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error))
+        throw UsageError{"\"" + folder + "\" is not a folder"};
+    if (folder.empty()) throw UsageError{"no folder given"};
+    // The threads are as many as the descriptors allow, and the batch keeps open what is left
+    // of them for its syncs in the background; below what one thread needs, nothing is done.
+    const Descriptors descriptors = FreeDescriptors();
+    if (descriptors.free < kStartUpDescriptors + kThreadDescriptors) {
+        const size_t needed =
+            descriptors.limit - descriptors.free + kStartUpDescriptors + kThreadDescriptors;
+        Say(err, "Cannot save every table with at most " + std::to_string(descriptors.limit) +
+                     " open files (ulimit -n): it needs " + std::to_string(needed));
+        return kExitRunFailed;
+    }
+    const size_t spare = descriptors.free - kStartUpDescriptors;
+    fs::create_directories(folder, error);
+    if (error) {
+        Say(err, "Cannot create folder \"" + folder + "\". " + SystemMessage(error.value()));
+        return kExitRunFailed;
+    }
+    StartFonts();
+    // The saves' files are synced in the background as they come and renamed into place in the
+    // order of the saves, each save's once all of its files are synced; the results are shown in
+    // that order once all are published. Four threads at most: more give no shorter run, only
+    // more processor time.
+    std::vector<AllSave> saves = SavesOfAll(folder);
+    OutputBatch batch;
+    const size_t count = std::min({std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4),
+                                   saves.size(), spare / kThreadDescriptors});
+    if (descriptors.free != SIZE_MAX) batch.LimitOpenFiles(spare - count * kThreadDescriptors);
+    RunSaves(saves, batch, count);
+    return ShowResults(saves, batch.Publish(), out, err);
 }
 
 // The arguments an option takes.
