@@ -17,7 +17,7 @@
 #include "app/Magnetic.h"
 #include "app/StringAlignGrid.h"
 #include "app/TableCommands.h"
-#include "catalog/Catalog.h"
+#include "catalog/TableReports.h"
 
 class QLabel;
 class QMenu;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/UserDialogs.h"
-#include "catalog/Catalog.h"
+#include "catalog/TableReports.h"
 
 class QWidget;
 

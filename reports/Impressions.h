@@ -3,7 +3,7 @@
 // The four-column template of tables 1 to 3, and what both templates share.
 #include <vector>
 
-#include "report_run/ReportRun.h"
+#include "report_run/Report.h"
 
 namespace tracinor {
 
