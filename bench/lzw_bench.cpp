@@ -22,8 +22,9 @@ const ByteStream& MixedInput() {
     return input;
 }
 
-void BM_LzwEncode(benchmark::State& state) {
-    const ByteStream& input = MixedInput();
+// Encodes `input` at each iteration: the bytes encoded a second, and the output's size against
+// the input's.
+void Encode(benchmark::State& state, const ByteStream& input) {
     ByteStream output;
     for (auto _ : state) {
         output.clear();
@@ -33,6 +34,10 @@ void BM_LzwEncode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
     state.counters["ratio"] =
         static_cast<double>(output.size()) / static_cast<double>(input.size());
+}
+
+void BM_LzwEncode(benchmark::State& state) {
+    Encode(state, MixedInput());
 }
 BENCHMARK(BM_LzwEncode)->Unit(benchmark::kMillisecond);
 
@@ -52,14 +57,7 @@ const ByteStream& PdfText() {
 }
 
 void BM_LzwEncodePdfText(benchmark::State& state) {
-    const ByteStream& input = PdfText();
-    ByteStream output;
-    for (auto _ : state) {
-        output.clear();
-        tracinor::LzwEncode(input, output);
-        benchmark::DoNotOptimize(output.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+    Encode(state, PdfText());
 }
 BENCHMARK(BM_LzwEncodePdfText)->Unit(benchmark::kMicrosecond);
 
