@@ -31,12 +31,15 @@ TTableTemplate& TTableReports::BeginRun(int page) {
     TTableTemplate& report = TemplateOfPage(page);
     Feed.Page = page;
     Feed.CursorOfPage(page) = 1;
-    report.Sheet = TableSheet(TableOfPage(page));
     return report;
 }
 
 void TTableReports::Export(int page, TRpExportFilter& filter) {
-    BeginRun(page).ExportToFilter(filter);
+    TTableTemplate& report = BeginRun(page);
+    // The table's cells, for a filter that writes them rather than the pages (the workbook).
+    report.Sheet.reset();
+    if (!filter.GetWritesPages()) report.Sheet = TableSheet(TableOfPage(page));
+    report.ExportToFilter(filter);
 }
 
 void TTableReports::Print(int page, TRpPrintDevice& device) {
