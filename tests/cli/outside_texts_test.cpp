@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 using tracinor::test_support::ProgramResult;
 using tracinor::test_support::ReadFile;
 using tracinor::test_support::RunProgram;
+using tracinor::test_support::RunReader;
 using tracinor::test_support::WriteFile;
 
 // A family name that closes the font table and writes a paragraph of its own, were it written raw.
@@ -81,13 +82,13 @@ TEST_F(OutsideTexts, ReadersShowNothingOfACraftedFamilyName) {
     Save("rtf", "crafted.rtf");
     Save("doc", "word.doc");
     const ProgramResult unrtf =
-        RunProgram("timeout 120 unrtf --text '" + (folder_ / "crafted.rtf").string() + "'",
-                   tracinor::test_support::Errors::Apart);
+        RunReader("timeout 120 unrtf --text '" + (folder_ / "crafted.rtf").string() + "'",
+                  tracinor::test_support::Errors::Apart);
     ASSERT_EQ(unrtf.status, 0) << unrtf.errors;
     EXPECT_EQ(unrtf.output.find("HACKED"), std::string::npos) << unrtf.output.substr(0, 600);
     EXPECT_NE(unrtf.output.find("Le dictionnaire"), std::string::npos);
 
-    const ProgramResult writer = RunProgram(
+    const ProgramResult writer = RunReader(
         "cd '" + folder_.Path().string() +
             "' && timeout 240 soffice -env:UserInstallation=file://" +
             (folder_ / "profile").string() +

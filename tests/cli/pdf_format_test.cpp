@@ -18,6 +18,7 @@ using tracinor::test_support::Errors;
 using tracinor::test_support::HaveProgram;
 using tracinor::test_support::ProgramResult;
 using tracinor::test_support::RunProgram;
+using tracinor::test_support::RunReader;
 
 class PdfFormat : public ::testing::Test {
 protected:
@@ -43,7 +44,7 @@ TEST_F(PdfFormat, SavesEveryTableAsACheckedPdf) {
         const fs::path saved = file.string() + ".pdf";
         EXPECT_EQ(run.output, saved.string() + "\n");
         const ProgramResult check =
-            RunProgram("qpdf --check '" + saved.string() + "'", Errors::Joined);
+            RunReader("qpdf --check '" + saved.string() + "'", Errors::Joined);
         EXPECT_EQ(check.status, 0) << check.output;
     }
 }

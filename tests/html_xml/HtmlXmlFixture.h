@@ -34,6 +34,7 @@ using test_support::ProgramResult;
 using test_support::ReadFile;
 using test_support::RecordingFilter;
 using test_support::RunProgram;
+using test_support::RunReader;
 using test_support::TempFolder;
 using test_support::WriteFile;
 

@@ -95,8 +95,8 @@ std::string Chromium(const fs::path& profile) {
 // The page's DOM as headless Chromium builds it.
 std::string Dom(const fs::path& page, const fs::path& profile,
                 const std::string& extraOptions = "") {
-    return RunProgram(Chromium(profile) + " " + extraOptions + " --dump-dom 'file://" +
-                      page.string() + "' 2>/dev/null")
+    return RunReader(Chromium(profile) + " " + extraOptions + " --dump-dom 'file://" +
+                     page.string() + "' 2>/dev/null")
         .output;
 }
 
@@ -108,8 +108,8 @@ Screenshot Shoot(const fs::path& page, const fs::path& scratch) {
             << "," << kShotHeight << " --screenshot='" << png.string() << "' 'file://"
             << page.string() << "' >/dev/null 2>&1";
     Screenshot shot;
-    if (RunProgram(command.str()).status != 0) return shot;
-    const std::string ppm = RunProgram("convert '" + png.string() + "' -depth 8 ppm:-").output;
+    if (RunReader(command.str()).status != 0) return shot;
+    const std::string ppm = RunReader("convert '" + png.string() + "' -depth 8 ppm:-").output;
     std::istringstream in(ppm);
     std::string magic;
     int maxValue = 0;

@@ -108,12 +108,12 @@ TEST(HtmlFilter, SavedTableHasItsHeadBlocksAndLogoBesideTheDocument) {
     EXPECT_EQ(decoded.width, 433);
     EXPECT_EQ(decoded.height, 66);
     ASSERT_TRUE(HaveProgram("identify")) << "ImageMagick's identify is needed (imagemagick)";
-    EXPECT_EQ(RunProgram("identify -format '%m %wx%h %[colorspace]' '" +
-                         (folder / "RpImage4.jpg").string() + "'")
+    EXPECT_EQ(RunReader("identify -format '%m %wx%h %[colorspace]' '" +
+                        (folder / "RpImage4.jpg").string() + "'")
                   .output,
               "JPEG 433x66 sRGB");
-    EXPECT_EQ(RunProgram("identify -verbose '" + (folder / "RpImage4.jpg").string() +
-                         "' | grep -E 'Interlace|Quality'")
+    EXPECT_EQ(RunReader("identify -verbose '" + (folder / "RpImage4.jpg").string() +
+                        "' | grep -E 'Interlace|Quality'")
                   .output,
               "  Interlace: None\n  Quality: 90\n");
 }

@@ -492,12 +492,12 @@ TEST(XmlFilter, QpdfAndImageMagickReadTheEmbeddedLogo) {
     TempFolder folder;
     WriteFile(folder / "logo.pdf", LzwStreamPdf(FromHex(digits)));
     const std::string bmp = (folder / "logo.bmp").string();
-    ASSERT_EQ(RunProgram("qpdf --show-object=3 --filtered-stream-data '" +
-                         (folder / "logo.pdf").string() + "' > '" + bmp + "'")
+    ASSERT_EQ(RunReader("qpdf --show-object=3 --filtered-stream-data '" +
+                        (folder / "logo.pdf").string() + "' > '" + bmp + "'")
                   .status,
               0);
-    EXPECT_EQ(RunProgram("identify -format '%m %wx%h' 'bmp:" + bmp + "'").output, "BMP3 433x66");
-    const std::string rgb = RunProgram("convert 'bmp:" + bmp + "' -depth 8 rgb:-").output;
+    EXPECT_EQ(RunReader("identify -format '%m %wx%h' 'bmp:" + bmp + "'").output, "BMP3 433x66");
+    const std::string rgb = RunReader("convert 'bmp:" + bmp + "' -depth 8 rgb:-").output;
     const Bitmap& logo = reports.ReportFiches.Logo->Picture.Pixels();
     EXPECT_TRUE(rgb == std::string(logo.rgb.begin(), logo.rgb.end()))
         << "ImageMagick reads another picture than the logo (" << rgb.size() << " bytes)";
@@ -606,7 +606,7 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
                 reports.Export(page, filter);
             }
             const std::string quoted = "'" + file.string() + "'";
-            EXPECT_EQ(RunProgram("xmllint --noout --valid " + quoted + " 2>/dev/null").status, 0)
+            EXPECT_EQ(RunReader("xmllint --noout --valid " + quoted + " 2>/dev/null").status, 0)
                 << "table " << page;
 
             // Every text line comes back as the table's text, through windows-1252.
@@ -615,8 +615,8 @@ TEST(XmlFilter, XmllintValidatesEverySaveAndDecodesItsTexts) {
             std::string expected;
             for (const std::string& text : texts.Texts())
                 if (!text.empty()) expected += Utf8FromCp1252(text) + "\n";
-            std::string decoded = RunProgram("xmllint --xpath '//Item[@Type=\"Text\"]/text()' " +
-                                             quoted + " 2>/dev/null")
+            std::string decoded = RunReader("xmllint --xpath '//Item[@Type=\"Text\"]/text()' " +
+                                            quoted + " 2>/dev/null")
                                       .output;
             decoded = ReplaceAll(ReplaceAll(decoded, "&lt;", "<"), "&gt;", ">");
             decoded = ReplaceAll(decoded, "&amp;", "&");
@@ -668,12 +668,12 @@ TEST(XmlFilter, XmllintReadsBackEveryCharacterXmlCanHold) {
     const std::string quoted = "'" + file.string() + "'";
     // Well-formed: no error, only the warning every save gets for the second Height.
     const ProgramResult check =
-        RunProgram("xmllint --noout " + quoted, test_support::Errors::Joined);
+        RunReader("xmllint --noout " + quoted, test_support::Errors::Joined);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output.find("error"), std::string::npos) << check.output;
     // xmllint ends the string it prints with a line feed of its own.
     auto read = [&](const std::string& path) {
-        return RunProgram("xmllint --xpath 'string(" + path + ")' " + quoted).output;
+        return RunReader("xmllint --xpath 'string(" + path + ")' " + quoted).output;
     };
     EXPECT_EQ(read("//Item[@Type=\"Text\"]"), Utf8FromCp1252(held) + "\n");
     EXPECT_EQ(read("/RXDocument/Header/Title"), Utf8FromCp1252(held) + "\n");

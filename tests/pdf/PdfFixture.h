@@ -58,9 +58,10 @@ namespace tracinor::testing_pdf {
 
 using CommandResult = test_support::ProgramResult;
 
-// Runs a shell command, its standard error joined to its output.
+// Runs a reader's shell command, its standard error joined to its output; a reader that dies by a
+// signal is started once more.
 inline CommandResult RunCommand(const std::string& command) {
-    return test_support::RunProgram(command, test_support::Errors::Joined);
+    return test_support::RunReader(command, test_support::Errors::Joined);
 }
 
 // A reader the setup script installs; its absence fails the test with the package to install.

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "tests/support/TestFiles.h"
@@ -15,6 +18,7 @@ namespace tracinor::test_support {
 
 struct ProgramResult {
     int status = -1;    // exit status; -1 when the command could not run or was killed
+    int signal = 0;     // the signal the command died by (the shell's status 128 + N), else 0
     std::string output; // what it wrote on standard output
     std::string errors; // what it wrote on standard error, when kept apart
 };
@@ -42,12 +46,27 @@ inline ProgramResult RunProgram(const std::string& command, Errors errors = Erro
             result.output.append(buffer.data(), n);
         const int status = pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
+        else if (result.status > 128 && result.status < 128 + NSIG)
+            result.signal = result.status - 128;
     }
     if (!errorFile.empty()) {
         result.errors = ReadFile(errorFile);
         std::filesystem::remove(errorFile);
     }
     return result;
+}
+
+// Runs a reader of the saved files as RunProgram does. A reader that dies by a signal (LibreOffice
+// may abort at its first start on a fresh machine) is started once more, and the test's log says
+// so; a reader that ends by itself, however wrong its answer, is not run again.
+inline ProgramResult RunReader(const std::string& command, Errors errors = Errors::Passed) {
+    ProgramResult result = RunProgram(command, errors);
+    if (result.signal == 0) return result;
+    std::cerr << "[ reader ] died by signal " << result.signal << " (" << strsignal(result.signal)
+              << "), started once more: " << command << '\n';
+    return RunProgram(command, errors);
 }
 
 // True when the program is on the path.

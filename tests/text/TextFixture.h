@@ -34,6 +34,7 @@ using test_support::HaveProgram;
 using test_support::ReadFile;
 using test_support::RecordingFilter;
 using test_support::RunProgram;
+using test_support::RunReader;
 using test_support::TempFolder;
 
 // The text lines of a run of a table, each as the filter received it, page by page.
@@ -109,7 +110,8 @@ inline std::vector<std::string> CsvFields(const std::string& line) {
 }
 
 // Converts `inputs` with LibreOffice headless into `outdir`, with a profile of the test's own
-// and a time limit, through the import filter `infilter` when one is named ("CSV:44,34,1,1").
+// and a time limit, through the import filter `infilter` when one is named ("CSV:44,34,1,1"),
+// once more when it dies by a signal.
 // Fails the test when LibreOffice is not installed.
 inline void ConvertWithLibreOffice(const std::vector<fs::path>& inputs, const std::string& format,
                                    const fs::path& outdir, const std::string& infilter = "") {
@@ -123,7 +125,7 @@ inline void ConvertWithLibreOffice(const std::vector<fs::path>& inputs, const st
     for (const fs::path& input : inputs)
         command += " '" + input.string() + "'";
     command += " >'" + (outdir / "lo.log").string() + "' 2>&1";
-    ASSERT_EQ(RunProgram(command).status, 0) << command << "\n" << ReadFile(outdir / "lo.log");
+    ASSERT_EQ(RunReader(command).status, 0) << command << "\n" << ReadFile(outdir / "lo.log");
 }
 
 } // namespace tracinor::testing_text

@@ -110,12 +110,12 @@ TEST(CsvFilter, PythonCsvReadsEveryCellBack) {
         const fs::path cells = folder / (std::string("t") + std::to_string(page) + ".cells");
         // One non-empty cell per output line, Windows-1252 kept as it is.
         ASSERT_EQ(
-            RunProgram("python3 -c \"import csv,sys\n"
-                       "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
-                       "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
-                       "  for cell in row:\n"
-                       "    if cell: out.write(cell+'\\\\n')\n\" '" +
-                       csv.string() + "' '" + cells.string() + "'")
+            RunReader("python3 -c \"import csv,sys\n"
+                      "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
+                      "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
+                      "  for cell in row:\n"
+                      "    if cell: out.write(cell+'\\\\n')\n\" '" +
+                      csv.string() + "' '" + cells.string() + "'")
                 .status,
             0);
         std::vector<std::string> read;

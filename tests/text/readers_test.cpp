@@ -35,8 +35,8 @@ Grid GridOfCsv(const std::string& csv) {
 // repair or could not read on standard error.
 Grid GridOfGnumeric(const fs::path& xls, const fs::path& csv) {
     const test_support::ProgramResult r =
-        RunProgram("timeout 120 ssconvert '" + xls.string() + "' '" + csv.string() + "'",
-                   test_support::Errors::Apart);
+        RunReader("timeout 120 ssconvert '" + xls.string() + "' '" + csv.string() + "'",
+                  test_support::Errors::Apart);
     EXPECT_EQ(r.status, 0) << r.errors.substr(0, 400);
     EXPECT_TRUE(r.errors.empty()) << xls << ": " << r.errors.substr(0, 400);
     return GridOfCsv(ReadFile(csv));
@@ -45,7 +45,7 @@ Grid GridOfGnumeric(const fs::path& xls, const fs::path& csv) {
 // xlrd's reading of a workbook: its cells one a line as row, column and text, its own reports
 // on standard error. The Debian interpreter, which has the Debian package's module.
 Grid GridOfXlrd(const fs::path& xls) {
-    const test_support::ProgramResult r = RunProgram(
+    const test_support::ProgramResult r = RunReader(
         "timeout 120 /usr/bin/python3 -c \"import sys, xlrd\n"
         "book = xlrd.open_workbook(sys.argv[1], logfile=sys.stderr, formatting_info=True)\n"
         "sheet = book.sheet_by_index(0)\n"
@@ -163,9 +163,9 @@ TEST(Readers, CalcAndGnumericReadEveryCsvValueUnderItsHeader) {
     ConvertWithLibreOffice({folder / "t1.csv"}, "csv:Text - txt - csv (StarCalc):44,34,76,1",
                            folder / "calc", "CSV:44,34,1,1");
     const test_support::ProgramResult gnumeric =
-        RunProgram("timeout 120 ssconvert --import-encoding=CP1252 '" +
-                       (folder / "t1.csv").string() + "' '" + (folder / "g1.csv").string() + "'",
-                   test_support::Errors::Apart);
+        RunReader("timeout 120 ssconvert --import-encoding=CP1252 '" +
+                      (folder / "t1.csv").string() + "' '" + (folder / "g1.csv").string() + "'",
+                  test_support::Errors::Apart);
     ASSERT_EQ(gnumeric.status, 0) << gnumeric.errors.substr(0, 400);
     const auto rows = TableRows(1);
     for (const fs::path& read : {folder / "calc" / "t1.csv", folder / "g1.csv"}) {
@@ -231,13 +231,13 @@ TEST(Readers, UnrtfAndPandocDecodeEveryAccent) {
             SCOPED_TRACE(std::to_string(page) + " " + ext);
             const fs::path file = folder / ("t" + std::to_string(page) + "." + ext);
             SaveTable<TRpRTFExportFilter>(page, file);
-            const test_support::ProgramResult html = RunProgram(
+            const test_support::ProgramResult html = RunReader(
                 "timeout 120 unrtf --html '" + file.string() + "'", test_support::Errors::Apart);
             ASSERT_EQ(html.status, 0) << html.errors.substr(0, 400);
             EXPECT_NE(html.output.find("Param&egrave;tres"), std::string::npos);
             const test_support::ProgramResult plain =
-                RunProgram("timeout 120 pandoc -f rtf -t plain --wrap=none '" + file.string() + "'",
-                           test_support::Errors::Apart);
+                RunReader("timeout 120 pandoc -f rtf -t plain --wrap=none '" + file.string() + "'",
+                          test_support::Errors::Apart);
             ASSERT_EQ(plain.status, 0) << plain.errors.substr(0, 400);
             EXPECT_EQ(plain.errors, "") << "pandoc warned";
             // Every cell of the table, accents included; pandoc reads the tabs and runs of
@@ -285,11 +285,11 @@ TEST(Readers, QuotedEscapedAndNumberCellsReadBackByRealReaders) {
         filter.Finish();
     }
     const fs::path cells = folder / "q.cells";
-    ASSERT_EQ(RunProgram("python3 -c \"import csv,sys\n"
-                         "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
-                         "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
-                         "  out.write('\\\\x1f'.join(row)+'\\\\n')\n\" '" +
-                         (folder / "q.csv").string() + "' '" + cells.string() + "'")
+    ASSERT_EQ(RunReader("python3 -c \"import csv,sys\n"
+                        "out=open(sys.argv[2],'w',encoding='cp1252',newline='')\n"
+                        "for row in csv.reader(open(sys.argv[1],encoding='cp1252',newline='')):\n"
+                        "  out.write('\\\\x1f'.join(row)+'\\\\n')\n\" '" +
+                        (folder / "q.csv").string() + "' '" + cells.string() + "'")
                   .status,
               0);
     std::string expected;
