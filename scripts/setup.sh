@@ -48,6 +48,7 @@ test_packages=(
   libreoffice-calc libreoffice-writer  # Excel, RTF and Word readers
   gnumeric python3-xlrd                # two more Excel readers: ssconvert and xlrd
   python3-openpyxl                     # a reader of the .xlsx workbooks and their set-up
+  python3-uno                          # Calc driven from Python: a workbook's sort and AutoFilter
   unrtf pandoc                         # two more RTF readers, strict about 7-bit text
   chromium                             # the HTML reader
   xvfb xauth xdotool imagemagick       # the window on a virtual display

@@ -302,6 +302,12 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
                                           TRpXLSXFilter::ColumnWidth(texts), nullptr),
                      "column widths");
             }
+            // The header row and the rows under it are the sheet's table, which a spreadsheet
+            // sorts and filters under its headers; the title above stays out of it.
+            if (columns > 0)
+                note(worksheet_autofilter(worksheet, 1, 0, static_cast<lxw_row_t>(rows.size() + 1),
+                                          static_cast<lxw_col_t>(columns - 1)),
+                     "filter");
             worksheet_freeze_panes(worksheet, 2, 0);
             worksheet_set_paper(worksheet, kPaperA4);
             worksheet_fit_to_pages(worksheet, 1, 0);

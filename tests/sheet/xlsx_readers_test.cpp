@@ -4,6 +4,7 @@
 // numbers too, which it refuses with a decimal comma).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "catalog/TableSheet.h"
@@ -54,6 +55,7 @@ out.append('--')
 out.append('type ' + ','.join(sorted({c.data_type for r in sheet.iter_rows() for c in r if c.value is not None})))
 out.append('bold ' + ','.join(str(c.font.b) for c in sheet[2]))
 out.append('freeze ' + str(sheet.freeze_panes))
+out.append('filter ' + str(sheet.auto_filter.ref))
 out.append('paper ' + str(sheet.page_setup.paperSize))
 out.append('fit ' + str(sheet.sheet_properties.pageSetUpPr.fitToPage) + ' ' + str(sheet.page_setup.fitToWidth or 1) + ' ' + str(sheet.page_setup.fitToHeight))
 out.append('footer ' + repr(sheet.oddFooter.center.text))
@@ -87,17 +89,17 @@ TEST(XlsxReaders, CalcGnumericAndOpenpyxlReadEveryTableAsItsGrid) {
         EXPECT_EQ(SheetOfCsv(ReadFile(folder / "calc" / (name + ".csv"))), expected) << "Calc";
 
         const test_support::ProgramResult gnumeric =
-            RunProgram("timeout 120 ssconvert '" + inputs[page - 1].string() + "' '" +
-                           (folder / (name + "-g.csv")).string() + "'",
-                       test_support::Errors::Apart);
+            RunReader("timeout 120 ssconvert '" + inputs[page - 1].string() + "' '" +
+                          (folder / (name + "-g.csv")).string() + "'",
+                      test_support::Errors::Apart);
         ASSERT_EQ(gnumeric.status, 0) << gnumeric.errors.substr(0, 400);
         EXPECT_EQ(gnumeric.errors, "") << "Gnumeric repaired or could not read the file";
         EXPECT_EQ(SheetOfCsv(ReadFile(folder / (name + "-g.csv"))), expected) << "Gnumeric";
 
         const test_support::ProgramResult openpyxl =
-            RunProgram("timeout 120 /usr/bin/python3 '" + (folder / "read.py").string() + "' '" +
-                           inputs[page - 1].string() + "'",
-                       test_support::Errors::Apart);
+            RunReader("timeout 120 /usr/bin/python3 '" + (folder / "read.py").string() + "' '" +
+                          inputs[page - 1].string() + "'",
+                      test_support::Errors::Apart);
         ASSERT_EQ(openpyxl.status, 0) << openpyxl.errors.substr(0, 400);
         EXPECT_EQ(openpyxl.errors, "");
         const size_t split = openpyxl.output.find("--\n");
@@ -118,16 +120,183 @@ TEST(XlsxReaders, CalcGnumericAndOpenpyxlReadEveryTableAsItsGrid) {
                   "type s\n"
                   "bold True,True,True,True\n"
                   "freeze A3\n"
-                  "paper 9\n"
-                  "fit True 1 0\n"
-                  "footer \"Tracinor : valeurs normales de l'\xC3\xA9lectrocardiogramme\\n"
-                  "Version 1.0 - valeurs de r\xC3\xA9"
-                  "f\xC3\xA9rence, sans substitut au "
-                  "jugement clinique\"\n"
-                  "title " +
+                  "filter A2:D" +
+                      std::to_string(expected.size()) +
+                      "\n"
+                      "paper 9\n"
+                      "fit True 1 0\n"
+                      "footer \"Tracinor : valeurs normales de l'\xC3\xA9lectrocardiogramme\\n"
+                      "Version 1.0 - valeurs de r\xC3\xA9"
+                      "f\xC3\xA9rence, sans substitut au "
+                      "jugement clinique\"\n"
+                      "title " +
                       title + "|" + title +
                       "|Tracinor\n"
                       "widths True,True,True,True\n");
+    }
+}
+
+// Calc driven through its UNO bridge, on a profile of the test's own: for each workbook, the
+// sheet's table as Calc reads it ("filter A2:D9 autofilter=True header=True", or "filter none"),
+// then its rows once that table is sorted on its first column, descending, as the AutoFilter's
+// button of that column sorts it, one line each with the cells between tabs, then the rows left
+// visible ("visible 0 1 5") once it is filtered on the first cell under the headers. A soffice that
+// dies by a signal ends this reader by the same signal.
+const char* const kCalcSortAndFilter = R"(
+import os, signal, subprocess, sys, time, uno
+from com.sun.star.beans import PropertyValue
+from com.sun.star.sheet import TableFilterField
+from com.sun.star.sheet.FilterOperator import EQUAL
+from com.sun.star.table import TableSortField
+
+profile, books = sys.argv[1], sys.argv[2:]
+pipe = 'tracinor-sort-%d' % os.getpid()
+office = subprocess.Popen(['soffice', '-env:UserInstallation=' + uno.systemPathToFileUrl(profile),
+                           '--headless', '--invisible', '--norestore', '--nologo',
+                           '--accept=pipe,name=%s;urp;' % pipe],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def ended():
+    code = office.poll()
+    if code is None:
+        return
+    died = -code if code < 0 else code - 128 if code > 128 else 0
+    if died:
+        signal.signal(died, signal.SIG_DFL)
+        os.kill(os.getpid(), died)
+    sys.exit('soffice ended with status %d' % code)
+
+def name(column, row):
+    return chr(ord('A') + column) + str(row + 1)
+
+out = []
+try:
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        'com.sun.star.bridge.UnoUrlResolver', local)
+    for attempt in range(1200):
+        try:
+            context = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
+            break
+        except Exception:
+            ended()
+            time.sleep(0.1)
+    else:
+        sys.exit('soffice did not answer')
+    desktop = context.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', context)
+    hidden = PropertyValue()
+    hidden.Name, hidden.Value = 'Hidden', True
+    for book in books:
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(book), '_blank', 0, (hidden,))
+        sheet = doc.Sheets.getByIndex(0)
+        ranges = doc.getPropertyValue('UnnamedDatabaseRanges')
+        if not ranges.hasByTable(0):
+            out.append('filter none')
+            doc.close(True)
+            continue
+        table = ranges.getByTable(0)
+        area = table.DataArea
+        sorting = list(table.getSortDescriptor())
+        header = [p.Value for p in sorting if p.Name == 'ContainsHeader'][0]
+        out.append('filter %s:%s autofilter=%s header=%s' % (
+            name(area.StartColumn, area.StartRow), name(area.EndColumn, area.EndRow),
+            table.AutoFilter, header))
+        field = TableSortField()
+        field.Field, field.IsAscending = 0, False
+        for p in sorting:
+            if p.Name == 'SortFields':
+                p.Value = uno.Any('[]com.sun.star.table.TableSortField', (field,))
+        uno.invoke(table.ReferredCells, 'sort', (uno.Any('[]com.sun.star.beans.PropertyValue', tuple(sorting)),))
+        for row in range(area.EndRow + 1):
+            out.append('\t'.join(sheet.getCellByPosition(column, row).String
+                                 for column in range(area.EndColumn + 1)))
+        kept = TableFilterField()
+        kept.Field, kept.Operator, kept.IsNumeric = 0, EQUAL, False
+        kept.StringValue = sheet.getCellByPosition(0, area.StartRow + 1).String
+        filtering = table.ReferredCells.createFilterDescriptor(True)
+        filtering.ContainsHeader = header
+        filtering.FilterFields = (kept,)
+        table.ReferredCells.filter(filtering)
+        out.append('visible ' + ' '.join(str(row) for row in range(area.EndRow + 1)
+                                         if sheet.Rows.getByIndex(row).IsVisible))
+        doc.close(True)
+    desktop.terminate()
+except Exception:
+    ended()
+    raise
+finally:
+    try:
+        office.wait(120)
+    except subprocess.TimeoutExpired:
+        office.kill()
+sys.stdout.buffer.write(('\n'.join(out) + '\n').encode())
+)";
+
+// The sheet's table is the header row and the rows under it: Calc sorts and filters those rows
+// under their headers, the title and "Paramètres" staying where they are, and Gnumeric reads the
+// same filter.
+TEST(XlsxReaders, CalcAndGnumericSortAndFilterTheRowsUnderTheirHeaders) {
+    ASSERT_TRUE(HaveProgram("soffice")) << "LibreOffice is not installed: run scripts/setup.sh";
+    ASSERT_TRUE(HaveProgram("ssconvert")) << "Gnumeric is not installed: run scripts/setup.sh";
+    ASSERT_EQ(RunProgram("/usr/bin/python3 -c 'import uno' 2>/dev/null").status, 0)
+        << "python3-uno is not installed: run scripts/setup.sh";
+    TempFolder folder;
+    std::string books;
+    for (int page = 1; page <= 3; ++page) {
+        const fs::path book = folder / ("t" + std::to_string(page) + ".xlsx");
+        SaveTable<TRpXLSXFilter>(page, book);
+        books += " '" + book.string() + "'";
+    }
+    WriteFile(folder / "sort.py", kCalcSortAndFilter);
+    const test_support::ProgramResult calc =
+        RunReader("timeout 240 /usr/bin/python3 '" + (folder / "sort.py").string() + "' '" +
+                      (folder / "lo-profile").string() + "'" + books,
+                  test_support::Errors::Apart);
+    ASSERT_EQ(calc.status, 0) << calc.errors.substr(0, 800);
+    std::istringstream lines(calc.output);
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<std::vector<std::string>> expected = ExpectedSheet(page);
+        const std::string last = std::to_string(expected.size());
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        ASSERT_EQ(line, "filter A2:D" + last + " autofilter=True header=True");
+
+        std::vector<std::vector<std::string>> sorted;
+        for (size_t row = 0; row < expected.size() && std::getline(lines, line); ++row) {
+            sorted.emplace_back(1);
+            for (const char c : line)
+                if (c == '\t')
+                    sorted.back().emplace_back();
+                else
+                    sorted.back().back() += c;
+        }
+        ASSERT_EQ(sorted.size(), expected.size());
+        EXPECT_EQ(sorted[0], expected[0]) << "the title stays above the table";
+        EXPECT_EQ(sorted[1], expected[1]) << "the headers stay above their rows";
+        std::vector<std::vector<std::string>> rows(sorted.begin() + 2, sorted.end()),
+            saved(expected.begin() + 2, expected.end());
+        EXPECT_NE(rows, saved) << "the rows were not sorted";
+        std::sort(rows.begin(), rows.end());
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(rows, saved) << "the rows under the headers are the table's rows";
+
+        // The filter on the first cell under the headers leaves the title, the headers and the
+        // rows of that cell's text.
+        std::string visible = "visible 0 1";
+        for (size_t row = 2; row < sorted.size(); ++row)
+            if (sorted[row][0] == sorted[2][0]) visible += " " + std::to_string(row);
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(line, visible);
+
+        const fs::path book = folder / ("t" + std::to_string(page) + ".xlsx");
+        const test_support::ProgramResult gnumeric =
+            RunReader("timeout 120 ssconvert '" + book.string() + "' '" + book.string() +
+                          ".gnumeric' && zcat '" + book.string() +
+                          ".gnumeric' | grep -o '<gnm:Filter [^>]*>'",
+                      test_support::Errors::Apart);
+        EXPECT_EQ(gnumeric.status, 0) << gnumeric.errors.substr(0, 400);
+        EXPECT_EQ(gnumeric.output, "<gnm:Filter Area=\"A2:D" + last + "\"/>\n");
     }
 }
 
