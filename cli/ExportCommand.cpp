@@ -25,6 +25,7 @@
 #include "platform/Errors.h"
 #include "platform/Process.h"
 #include "platform/files/OutputBatch.h"
+#include "platform/files/OutputFile.h"
 #include "platform/files/TemporaryFiles.h"
 #include "platform/fonts/Fonts.h"
 #include "report_run/TraceFilter.h"
@@ -359,9 +360,10 @@ int All(const std::string& folder, std::ostream& out, std::ostream& err) {
         return kExitRunFailed;
     }
     const size_t spare = descriptors.free - kStartUpDescriptors;
-    fs::create_directories(folder, error);
-    if (error) {
-        Say(err, "Cannot create folder \"" + folder + "\". " + SystemMessage(error.value()));
+    // Made by the rule the files follow: no link another user put in a shared folder is followed.
+    if (const int failed = CreateFolders(folder)) {
+        if (failed == ENOMEM) throw std::bad_alloc();
+        Say(err, "Cannot create folder \"" + folder + "\". " + SystemMessage(failed));
         return kExitRunFailed;
     }
     StartFonts();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -249,6 +250,49 @@ bool OutputPlace::Shares(const std::string&, std::string_view) const {
 const OutputPlace& LoneFiles() {
     static const BatchSave lone;
     return lone;
+}
+
+int CreateFolders(const std::string& path) {
+    // The path is walked again from its start after each folder made, so that a link put in
+    // the way meanwhile is judged as well; the walk itself opens every name without following a
+    // link, so that it reaches only the folders the rule let through.
+    for (int made = 0; made < 4096; ++made) {
+        std::string target;
+        if (const int error = FollowLinks(path, target)) return error;
+        int folder = ::open(target[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) return errno;
+        int error = 0;
+        bool again = false;
+        for (size_t at = 0; at < target.size() && !error && !again;) {
+            const size_t slash = std::min(target.find('/', at), target.size());
+            const std::string name = target.substr(at, slash - at);
+            at = slash + 1;
+            if (name.empty() || name == ".") continue;
+            const int next =
+                ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next >= 0) {
+                ::close(folder);
+                folder = next;
+                continue;
+            }
+            error = errno;
+            struct stat info;
+            if (error == ENOENT) {
+                // The first folder missing: made, then the path walked anew.
+                error = ::mkdirat(folder, name.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+                again = error == 0;
+            } else if (error == ENOTDIR &&
+                       ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISLNK(info.st_mode)) {
+                // A link the walk did not see: judged at the next walk.
+                error = 0;
+                again = true;
+            }
+        }
+        ::close(folder);
+        if (!again) return error;
+    }
+    return ELOOP;
 }
 
 } // namespace tracinor

@@ -97,4 +97,11 @@ private:
     bool committed_ = false;
 };
 
+// Makes the folder `path` names with the folders missing on the way to it, as `mkdir -p` does,
+// and by the rule an output file follows links: a link the kernel's link protection would not
+// follow (another user's, in a sticky folder anyone may write) is refused before anything is
+// made (EACCES). A folder made gets mode 0777 less the umask, or its parent's default ACL.
+// 0 when the folder is there, else the error (ENOTDIR when something else is in the way).
+int CreateFolders(const std::string& path);
+
 } // namespace tracinor

@@ -200,6 +200,42 @@ TEST_F(SaveEdges, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     }
 }
 
+// --all makes its folder by the same rule: through another user's link in a sticky folder anyone
+// may write, nothing is made in the tree the link points to, and the run says so in one line; a
+// link of the user's own is followed.
+TEST_F(SaveEdges, AllMakesNoFolderThroughAnotherUsersLinkInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link owned by another user needs the superuser";
+    struct Case {
+        std::string folder;
+        uid_t linkOwner;
+        bool saved;
+    };
+    for (const Case& c :
+         {Case{"shared/link", 65534, false}, Case{"shared/link/new/deeper", 65534, false},
+          Case{"shared/link/new/deeper", 0, true}}) {
+        SCOPED_TRACE(c.folder + (c.saved ? ", the user's own link" : ""));
+        fs::create_directories(folder_ / "victim");
+        fs::create_directory(folder_ / "shared");
+        ASSERT_EQ(chmod(PathOf("shared").c_str(), 01777), 0);
+        const std::string link = PathOf("shared/link");
+        fs::create_symlink(PathOf("victim"), link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        const ProgramResult r = Export("--all " + Quoted(PathOf(c.folder)));
+        if (c.saved) {
+            EXPECT_EQ(r.status, 0) << r.errors;
+            EXPECT_TRUE(fs::exists(folder_ / "victim/new/deeper/TRACINOR_Les intervalles.xml"));
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors, "tracinor-export: Cannot create folder \"" + PathOf(c.folder) +
+                                    "\". Permission denied\n");
+            EXPECT_TRUE(fs::is_empty(folder_ / "victim"));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "shared"), {}), 1);
+        fs::remove_all(folder_ / "shared");
+        fs::remove_all(folder_ / "victim");
+    }
+}
+
 // A document the rename may not replace (in a sticky folder, another user's) fails the HTML
 // save, and the picture beside it stays the old one, or stays away when there was none.
 TEST_F(SaveEdges, AnHtmlPageThatCannotBeReplacedKeepsTheOldPicture) {

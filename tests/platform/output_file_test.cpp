@@ -379,6 +379,33 @@ TEST_F(OutputFileTest, ALinkIsFollowedOnlyWhereTheKernelWould) {
     }
 }
 
+// The folders of a path are made as mkdir -p makes them, through the links the rule follows: a
+// link names the folder it points to, made when it is missing; a file in the way is no folder.
+TEST_F(OutputFileTest, FoldersAreMadeOnTheWayThroughTheLinksFollowed) {
+    fs::create_directories(folder_ / "there");
+    WriteFile(folder_ / "file", "");
+    fs::create_symlink("there", folder_ / "link");
+    fs::create_symlink("gone", folder_ / "dangling");
+    struct Case {
+        std::string path;
+        int error;
+        std::string made; // the folder there afterwards
+    };
+    for (const Case& c :
+         {Case{"there", 0, "there"}, Case{"new/deeper/still", 0, "new/deeper/still"},
+          Case{"up/../across/./down/", 0, "across/down"}, Case{"link/inside", 0, "there/inside"},
+          Case{"dangling/inside", 0, "gone/inside"}, Case{"file", ENOTDIR, ""},
+          Case{"file/inside", ENOTDIR, ""}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CreateFolders(PathOf(c.path)), c.error);
+        if (!c.made.empty()) {
+            EXPECT_TRUE(fs::is_directory(folder_ / c.made));
+        }
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "file"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link"));
+}
+
 // An interrupted save removes its temporary file and ends by the signal.
 TEST_F(OutputFileTest, ASignalRemovesTheTemporaryFiles) {
     const std::string path = PathOf("target.pdf");
