@@ -4,18 +4,22 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 #include "app/Programme.h"
 #include "app/WindowClaim.h"
 #include "app/WindowFonts.h"
+#include "platform/Errors.h"
 #include "platform/Process.h"
 
 namespace {
@@ -28,6 +32,62 @@ constexpr const char* kUsage =
     "\n"
     "  --help     this text\n"
     "  --version  the name and version\n";
+
+// The text of one of the program's own options on the standard output; 0, or 1 when it could not
+// be written there, which the standard error then says, as tracinor-export says it.
+int PrintOption(const char* text) {
+    errno = 0;
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "tracinor: Cannot write the standard output. %s\n",
+                 tracinor::SystemMessage(error).c_str());
+    return 1;
+}
+
+// What the libraries Qt loads write straight on the standard error while the display opens
+// (libwayland's complaint that XDG_RUNTIME_DIR is not set, where no Wayland display is to be
+// had): kept in a file of memory until the application is made, then given. A display that
+// cannot be opened drops it: the program's one line says all there is to say.
+class KeptStandardError {
+public:
+    KeptStandardError() {
+        kept_ = ::memfd_create("tracinor-opening", MFD_CLOEXEC);
+        if (kept_ < 0) return;
+        standardError_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (standardError_ < 0 || ::dup2(kept_, STDERR_FILENO) < 0) {
+            if (standardError_ >= 0) ::close(standardError_);
+            ::close(kept_);
+            kept_ = -1;
+            standardError_ = STDERR_FILENO;
+        }
+    }
+    KeptStandardError(const KeptStandardError&) = delete;
+    KeptStandardError& operator=(const KeptStandardError&) = delete;
+    ~KeptStandardError() { Give(); }
+
+    // The standard error the program was started with.
+    int StandardError() const { return standardError_; }
+
+    // The standard error back, what was kept written on it.
+    void Give() {
+        if (kept_ < 0) return;
+        ::dup2(standardError_, STDERR_FILENO);
+        ::close(standardError_);
+        standardError_ = STDERR_FILENO;
+        char buffer[4096];
+        ssize_t n;
+        for (off_t at = 0; (n = ::pread(kept_, buffer, sizeof buffer, at)) > 0; at += n)
+            if (::write(STDERR_FILENO, buffer, static_cast<size_t>(n)) != n) break;
+        ::close(kept_);
+        kept_ = -1;
+    }
+
+private:
+    int kept_ = -1;
+    int standardError_ = STDERR_FILENO;
+};
+KeptStandardError* gKeptStandardError = nullptr;
 
 // The messages Qt gives while it opens the display: kept until the application is made, then
 // given as Qt would have given them. A display that cannot be opened ends Qt with a fatal
@@ -43,12 +103,12 @@ void OpeningMessage(QtMsgType type, const QMessageLogContext& context, const QSt
     if (type != QtFatalMsg) return gKept.push_back({type, context.category, text});
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const int standardError = gKeptStandardError ? gKeptStandardError->StandardError() : 2;
     if ((!display || !*display) && (!wayland || !*wayland))
-        std::fprintf(stderr, "tracinor: no display to open the window on: DISPLAY is not set\n");
+        dprintf(standardError, "tracinor: no display to open the window on: DISPLAY is not set\n");
     else
-        std::fprintf(stderr, "tracinor: cannot open the window on the display \"%s\"\n",
-                     display && *display ? display : wayland);
-    std::fflush(stderr);
+        dprintf(standardError, "tracinor: cannot open the window on the display \"%s\"\n",
+                display && *display ? display : wayland);
     _exit(1);
 }
 
@@ -65,19 +125,18 @@ std::unique_ptr<tracinor::TWindowClaim> ClaimTheDisplay() {
 
 int main(int argc, char** argv) {
     // The program's own options, alone on the command line; every other argument is Qt's.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("tracinor (Tracinor) %s\n", TRACINOR_VERSION);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return PrintOption("tracinor (Tracinor) " TRACINOR_VERSION "\n");
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return PrintOption(kUsage);
     tracinor::PrepareProcess(); // standard descriptors, file-size limit, clean-up on signals
     // The window is laid out in pixels of a 96 dots-per-inch screen and grows with the desktop's
     // scale factor (Qt's high-DPI scaling), so that it keeps its size among the other windows.
     const QtMessageHandler qtHandler = qInstallMessageHandler(OpeningMessage);
+    KeptStandardError keptStandardError;
+    gKeptStandardError = &keptStandardError;
     QApplication application(argc, argv);
+    gKeptStandardError = nullptr;
+    keptStandardError.Give();
     qInstallMessageHandler(qtHandler);
     for (const KeptMessage& message : gKept)
         qt_message_output(message.type,
