@@ -137,7 +137,7 @@ pointer() { DISPLAY=$x_display xdotool "$@"; }
   2>"$out/program.log" &
 window_program=$!
 
-toplevel_titled() { grep -q 'xdg_toplevel@[0-9]*\.set_title(.*TRACINOR 1\.0' "$out/program.log"; }
+toplevel_titled() { grep -q 'xdg_toplevel[@#][0-9]*\.set_title(.*TRACINOR 1\.0' "$out/program.log"; }
 wait_until "the window's toplevel" toplevel_titled ||
   { kill -0 "$window_program" 2>/dev/null || fail "the program ended: $(tail -n 20 "$out/program.log")"; }
 
@@ -147,7 +147,7 @@ for name in QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY; do
   grep -q "^$name=" <<<"$environ" || value='<unset>'
   record environment "$name" "$value"
 done
-sed -n 's/.*xdg_toplevel@[0-9]*\.set_title("\(.*\)")$/\1/p' "$out/program.log" |
+sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_title("\(.*\)")$/\1/p' "$out/program.log" |
   while IFS= read -r title; do record toplevel "$title"; done
 
 timeout 300 "$python" "$here/atspi_actions.py" "$records" 2>"$out/client.log" ||
@@ -158,9 +158,9 @@ pasted() { timeout 5 wl-paste --no-newline >"$out/clipboard" 2>>"$out/wl-paste.l
 wait_until "the table on the clipboard" pasted || true
 
 # The pointer's reports to the window (enter and motion), and the last one's point, rounded.
-reports() { grep -cE 'wl_pointer@[0-9]+\.(enter|motion)\(' "$out/program.log" || true; }
+reports() { grep -cE 'wl_pointer[@#][0-9]+\.(enter|motion)\(' "$out/program.log" || true; }
 last_point() {
-  grep -E 'wl_pointer@[0-9]+\.(enter|motion)\(' "$out/program.log" | tail -n 1 |
+  grep -E 'wl_pointer[@#][0-9]+\.(enter|motion)\(' "$out/program.log" | tail -n 1 |
     sed -E 's/.*, (-?[0-9.]+), (-?[0-9.]+)\)$/\1 \2/' | xargs printf '%.0f %.0f'
 }
 # Moves the pointer to the screen's point X Y and waits until the window is told; then `point`
@@ -172,7 +172,7 @@ point_at() {
   told() { (($(reports) > before)); }
   wait_until "the pointer at $1 $2" told && point=$(last_point)
 }
-asked_to_move() { grep -qE 'xdg_toplevel@[0-9]+\.move\(' "$out/program.log"; }
+asked_to_move() { grep -qE 'xdg_toplevel[@#][0-9]+\.move\(' "$out/program.log"; }
 # Weston follows the pointer once it has entered its window.
 pointer mousemove 1090 790
 point=
@@ -190,7 +190,7 @@ if [[ -n $point ]]; then
   point_at 511 400 || true
   point_at 512 400 && record pointer after $point
 fi
-record move "$(grep -cE 'xdg_toplevel@[0-9]+\.move\(' "$out/program.log" || true)"
+record move "$(grep -cE 'xdg_toplevel[@#][0-9]+\.move\(' "$out/program.log" || true)"
 
 # The second start, given a token as a launcher gives it; the running window's claim reports it.
 status=0
@@ -200,10 +200,10 @@ record second-start "$status"
 claimed() { grep -q '^tracinor\.claim: ' "$out/program.log"; }
 wait_until "the claim's line" claimed || true
 sed -n 's/^tracinor\.claim: //p' "$out/program.log" | while IFS= read -r line; do record claim "$line"; done
-if grep -q 'wl_registry@[0-9]*\.global([0-9]*, "xdg_activation_v1"' "$out/program.log"; then
+if grep -q 'wl_registry[@#][0-9]*\.global([0-9]*, "xdg_activation_v1"' "$out/program.log"; then
   record activation yes
 else
   record activation no
 fi
-sed -n 's/.*xdg_activation_v1@[0-9]*\.activate("\([^"]*\)".*/\1/p' "$out/program.log" |
+sed -n 's/.*xdg_activation_v1[@#][0-9]*\.activate("\([^"]*\)".*/\1/p' "$out/program.log" |
   while IFS= read -r activated; do record activate "$activated"; done
