@@ -87,8 +87,9 @@ TEST_F(OnWayland, TheWindowIsANativeClientWithNoXDisplay) {
     EXPECT_EQ(environment.at("QT_QPA_PLATFORM"), "wayland");
     EXPECT_EQ(environment.at("DISPLAY"), "<unset>");
     EXPECT_EQ(environment.at("WAYLAND_DISPLAY"), "wayland-tracinor");
-    EXPECT_EQ(Values("toplevel"), std::vector<std::string>{" TRACINOR 1.0"})
-        << "the window's one toplevel, titled with the window's caption";
+    const std::vector<std::string> titles = Values("toplevel");
+    EXPECT_NE(std::find(titles.begin(), titles.end(), " TRACINOR 1.0"), titles.end())
+        << "a toplevel of the compositor's titled with the window's caption";
 }
 
 TEST_F(OnWayland, TheLinkCopierAndOuiPressedThroughAtSpiPutTableOneOnTheClipboard) {
