@@ -9,8 +9,9 @@
 # protocol it speaks) and the claim's debug lines (QT_LOGGING_RULES); the pyatspi client
 # atspi_actions.py then drives it through AT-SPI actions only (no key, no pointer): the link
 # "Les déflexions", Copier and Oui. wl-paste reads the clipboard; the pointer (xdotool, through
-# Weston's input) drags the window by its left strip 100 pixels right and 50 down; and PROGRAM is
-# started again on the same display with XDG_ACTIVATION_TOKEN set, as a launcher starts it.
+# Weston's input) drags the window by "Quitter" in its left strip 100 pixels right and 50 down,
+# then clicks "A propos"; and PROGRAM is started again on the same display with XDG_ACTIVATION_TOKEN set, as a launcher
+# starts it.
 #
 # Weston runs on its X11 backend, in a window of 1024 x 768 at the top left of Xvfb's screen
 # (1100 x 800, so that the pointer can enter it from outside), which only Weston sees: its
@@ -30,6 +31,11 @@
 #                                 compositor's screen, as the window was told it (wl_pointer), WHEN
 #                                 "before" and "after" the drag
 #   move           COUNT          the moves the window asked of the compositor (xdg_toplevel.move)
+#   drag-titles    COUNT          the toplevels the window titled from the drag's press until it
+#                                 was told of the pointer after it (a question it asked)
+#   page-pixel     WHEN RRGGBB    the colour of the point (172, 44) of the window, table 1's title
+#                                 label, "before" and "after" a click on "A propos" that follows
+#                                 the drag
 #   second-start   STATUS         the exit status of the second start
 #   claim          MESSAGE        each debug line of the running window's claim
 #   activation     yes|no         whether the compositor offers xdg_activation_v1
@@ -61,9 +67,9 @@ if [[ -z ${TRACINOR_WAYLAND_BUS:-} ]]; then
   TRACINOR_WAYLAND_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 
-for tool in Xvfb xdotool weston wl-paste; do
+for tool in Xvfb xdotool import convert weston wl-paste; do
   command -v "$tool" >/dev/null ||
-    fail "$tool is not installed (scripts/setup.sh installs xvfb, xdotool, weston and wl-clipboard)"
+    fail "$tool is not installed (scripts/setup.sh installs xvfb, xdotool, imagemagick, weston and wl-clipboard)"
 done
 python=/usr/bin/python3
 "$python" -c 'import pyatspi' 2>/dev/null ||
@@ -172,6 +178,12 @@ point_at() {
   told() { (($(reports) > before)); }
   wait_until "the pointer at $1 $2" told && point=$(last_point)
 }
+# The colour of the point X Y of the window at (left, top) on the compositor's screen, as RRGGBB.
+window_pixel() {
+  DISPLAY=$x_display import -window root png:- 2>/dev/null |
+    convert - -format "%[hex:p{$((left + $1)),$((top + $2))}]" info: 2>/dev/null | cut -c1-6
+}
+titles() { grep -cE 'xdg_toplevel[@#][0-9]+\.set_title\(' "$out/program.log" || true; }
 asked_to_move() { grep -qE 'xdg_toplevel[@#][0-9]+\.move\(' "$out/program.log"; }
 # Weston follows the pointer once it has entered its window.
 pointer mousemove 1090 790
@@ -181,14 +193,27 @@ point_at 512 400 && record pointer before $point
 if [[ -n $point ]]; then
   read -r px py <<<"$point"
   left=$((512 - px)) top=$((400 - py))
-  point_at $((left + 60)) $((top + 100)) || true
+  titled=$(titles)
+  point_at $((left + 72)) $((top + 412)) || true
   pointer mousedown 1
-  point_at $((left + 80)) $((top + 100)) || true
+  point_at $((left + 92)) $((top + 412)) || true
   wait_until "the compositor's move" asked_to_move || true
-  pointer mousemove $((left + 160)) $((top + 150)) sleep 0.3 mouseup 1
+  pointer mousemove $((left + 172)) $((top + 462)) sleep 0.3 mouseup 1
   point=
   point_at 511 400 || true
   point_at 512 400 && record pointer after $point
+  record drag-titles $(($(titles) - titled))
+  # Then a click on "A propos", where the window is now: the about page, white where table 1's
+  # title is maroon.
+  if [[ -n $point ]]; then
+    read -r px py <<<"$point"
+    left=$((512 - px)) top=$((400 - py))
+    record page-pixel before "$(window_pixel 172 44)"
+    pointer mousemove $((left + 67)) $((top + 348)) mousemove $((left + 72)) $((top + 348)) click 1
+    about_shown() { [[ $(window_pixel 172 44) == FFFFFF ]]; }
+    wait_until "the about page" about_shown || true
+    record page-pixel after "$(window_pixel 172 44)"
+  fi
 fi
 record move "$(grep -cE 'xdg_toplevel[@#][0-9]+\.move\(' "$out/program.log" || true)"
 

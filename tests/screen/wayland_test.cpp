@@ -100,17 +100,29 @@ TEST_F(OnWayland, TheLinkCopierAndOuiPressedThroughAtSpiPutTableOneOnTheClipboar
         << "what wl-paste read";
 }
 
-// The drag asks the compositor to move the window, which follows the pointer: the point of the
-// screen under which the window was at (X, Y) shows it at (X - 100, Y - 50) after a drag of 100
-// right and 50 down.
-TEST_F(OnWayland, ADragOnTheLeftStripIsTheCompositorsMove) {
+// A drag from "Quitter" asks the compositor to move the window, which follows the pointer: the
+// point of the screen under which the window was at (X, Y) shows it at (X - 100, Y - 50) after a
+// drag of 100 right and 50 down; and the drag's release is no click, which would ask the quit
+// question.
+TEST_F(OnWayland, ADragOnTheLeftStripIsTheCompositorsMoveAndClicksNothing) {
     EXPECT_EQ(Values("move"), std::vector<std::string>{"1"}) << "one xdg_toplevel.move";
+    EXPECT_EQ(Values("drag-titles"), std::vector<std::string>{"0"}) << "no question";
     std::map<std::string, std::pair<int, int>> points;
     for (const Fields& fields : records_["pointer"])
         points[fields.at(1)] = {std::stoi(fields.at(2)), std::stoi(fields.at(3))};
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points["after"].first, points["before"].first - 100);
     EXPECT_EQ(points["after"].second, points["before"].second - 50);
+}
+
+// After the compositor's move the window takes clicks where it now is: "A propos" shows the about
+// page.
+TEST_F(OnWayland, AfterTheDragAClickOnAProposShowsTheAboutPage) {
+    std::map<std::string, std::string> colours;
+    for (const Fields& fields : records_["page-pixel"])
+        colours[fields.at(1)] = fields.size() > 2 ? fields[2] : std::string();
+    EXPECT_EQ(colours["before"], "800000") << "table 1's title label";
+    EXPECT_EQ(colours["after"], "FFFFFF") << "the about page";
 }
 
 // The second start exits 0 and hands the running window the activation token it was started
