@@ -57,15 +57,32 @@ fail() {
 
 # The whole session runs on a session bus of its own, which ends with it, as does the
 # accessibility bus started from it. The bus is started before any display is named, so that the
-# accessibility bus is found through it, as on a Wayland desktop.
+# accessibility bus is found through it, as on a Wayland desktop, and in a runtime folder of the
+# session's own (short, as a socket's path must be), where the accessibility bus, Weston and the
+# window's claim put their sockets, shared with no other session of the machine.
 if [[ -z ${TRACINOR_WAYLAND_BUS:-} ]]; then
   command -v dbus-run-session >/dev/null ||
     fail "dbus-run-session is not installed (scripts/setup.sh installs dbus)"
   rm -rf "$out"
   mkdir -p "$out"
   unset DISPLAY WAYLAND_DISPLAY
+  XDG_RUNTIME_DIR=$(mktemp -d /tmp/tracinor-wayland.XXXXXX)
+  export XDG_RUNTIME_DIR
   TRACINOR_WAYLAND_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
+runtime=$XDG_RUNTIME_DIR
+xvfb=
+compositor=
+window_program=
+stop() {
+  local process
+  for process in "$window_program" "$compositor" "$xvfb"; do
+    [[ -z $process ]] || kill "$process" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$runtime"
+}
+trap stop EXIT
 
 for tool in Xvfb xdotool import convert weston wl-paste; do
   command -v "$tool" >/dev/null ||
@@ -87,22 +104,6 @@ record() {
   echo "$*" >>"$records"
 }
 
-# A runtime folder of the session's own, short, as a socket's path must be.
-runtime=$(mktemp -d /tmp/tracinor-wayland.XXXXXX)
-export XDG_RUNTIME_DIR=$runtime
-
-xvfb=
-compositor=
-window_program=
-stop() {
-  local process
-  for process in "$window_program" "$compositor" "$xvfb"; do
-    [[ -z $process ]] || kill "$process" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf "$runtime"
-}
-trap stop EXIT
 
 # Waits until a command succeeds, up to the limit; records WHAT when it does not.
 #   wait_until WHAT COMMAND [ARGUMENT...]
