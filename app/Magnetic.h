@@ -36,8 +36,9 @@ std::optional<TSnapRect> TaskbarOf(const QRect& geometry, const QRect& available
 
 // `Magnetic1`: watches the left button on the window and on the children it is given; a press
 // remembers the pointer, and once the pointer has gone the platform's drag distance from there
-// with the button held, each move moves the window to the snapped place. Below that distance a
-// press and a release are a click; the release that ends a drag is not passed on.
+// with the button held, each move moves the window to the snapped place (where the platform does
+// not move windows, the compositor's move starts there instead). Below that distance a press and
+// a release are a click; the release that ends a drag is not passed on.
 class TMagnetic : public QObject {
     Q_OBJECT
 
