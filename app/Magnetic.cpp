@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 
@@ -38,6 +39,10 @@ QPoint MagneticPosition(QPoint proposed, int width, int height, const TSnapRect&
     return {screen.Left + x, screen.Top + y};
 }
 
+bool PlatformMovesWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 std::optional<TSnapRect> TaskbarOf(const QRect& geometry, const QRect& available) {
     const int left = geometry.left(), top = geometry.top();
     const int right = geometry.left() + geometry.width();
@@ -53,7 +58,7 @@ std::optional<TSnapRect> TaskbarOf(const QRect& geometry, const QRect& available
 
 TMagnetic::TMagnetic(QWidget& window)
     : QObject(&window), DragDistance(QGuiApplication::styleHints()->startDragDistance()),
-      window_(window) {
+      MovesWindow(PlatformMovesWindows()), window_(window) {
     window_.installEventFilter(this);
 }
 
@@ -84,7 +89,12 @@ void TMagnetic::Move(QPoint client) {
     if (!started_) {
         if ((client - remembered_).manhattanLength() < DragDistance) return;
         started_ = true;
+        // The compositor's move follows the pointer until the button is released; it starts
+        // from the press, which the button still holds.
+        if (!MovesWindow)
+            if (QWindow* handle = window_.windowHandle()) handle->startSystemMove();
     }
+    if (!MovesWindow) return;
     const QPoint proposed = window_.pos() + (client - remembered_);
     TSnapRect screen{0, 0, 0, 0};
     if (const QScreen* s = window_.screen()) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dragging the borderless main window by its surface, with snapping to the screen's edges and to
-// the taskbar.
+// the taskbar; where only the compositor may move windows (Wayland), the drag is its own move.
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -27,13 +27,18 @@ struct TSnapRect {
 QPoint MagneticPosition(QPoint proposed, int width, int height, const TSnapRect& screen,
                         const std::optional<TSnapRect>& taskbar, int distance = 10);
 
+// Whether the platform lets the program place its own windows: not on Wayland, where the
+// compositor alone places them.
+bool PlatformMovesWindows();
+
 // The taskbar of a screen: the strip of its geometry outside its available geometry, if any.
 std::optional<TSnapRect> TaskbarOf(const QRect& geometry, const QRect& available);
 
 // `Magnetic1`: watches the left button on the window and on the children it is given; a press
 // remembers the pointer, and once the pointer has gone the platform's drag distance from there
-// with the button held, each move moves the window to the snapped place. Below that distance a
-// press and a release are a click; the release that ends a drag is not passed on.
+// with the button held, each move moves the window to the snapped place (where the platform does
+// not move windows, the compositor's move starts there instead). Below that distance a press and
+// a release are a click; the release that ends a drag is not passed on.
 class TMagnetic : public QObject {
     Q_OBJECT
 
@@ -45,6 +50,10 @@ public:
     bool SnapToTaskbar = true;
     // How far the pointer goes before a press becomes a drag (the platform's start drag distance).
     int DragDistance;
+    // False where the platform does not move windows (PlatformMovesWindows): once a press becomes
+    // a drag, the compositor is asked to move the window with the pointer (its own move, without
+    // this snapping) and the window does not move itself.
+    bool MovesWindow;
 
     // A child whose surface drags the window too.
     void AddSurface(QWidget* child);

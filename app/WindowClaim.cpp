@@ -2,8 +2,10 @@
 #include "app/WindowClaim.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QUrl>
 
@@ -20,6 +22,14 @@
 namespace tracinor {
 
 namespace {
+
+// The claim's debug lines (QT_LOGGING_RULES="tracinor.claim.debug=true"): what a later start
+// asked.
+Q_LOGGING_CATEGORY(claimLog, "tracinor.claim", QtInfoMsg)
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // Whether `folder` is a folder (not a link) of this user's that no one else may enter.
 bool PrivateFolder(const QByteArray& folder) {
@@ -59,7 +69,7 @@ QByteArray DisplayName() {
         if (colon >= 0 && dot > colon) display.truncate(dot);
         return display.isEmpty() ? QByteArray() : "x11-" + display;
     }
-    if (platform.startsWith(QLatin1String("wayland"))) {
+    if (OnWayland()) {
         const QByteArray display = qgetenv("WAYLAND_DISPLAY");
         return "wayland-" + (display.isEmpty() ? QByteArray("wayland-0") : display);
     }
@@ -103,9 +113,44 @@ private:
     int fd_ = -1;
 };
 
-// The running window's answer to a connection: one byte once it has come forward.
+// A later start's request, sent as soon as it is connected: its activation token, if it has one,
+// and a line feed. The running window's answer: one byte once it has come forward.
 constexpr char kRaisedAnswer = 'R';
 constexpr int kAnswerWaitMs = 5000;
+constexpr int kRequestWaitMs = 1000;
+constexpr qsizetype kTokenLimit = 4096;
+
+// A token that can be handed on: one line of text, of a sane length.
+bool UsableToken(const QByteArray& token) {
+    if (token.isEmpty() || token.size() > kTokenLimit) return false;
+    for (const char c : token)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// A later start's request, read from its connection within kRequestWaitMs: the activation token
+// it holds, or nothing.
+QByteArray ReadRequest(int client) {
+    QByteArray request;
+    char buffer[512];
+    const QDeadlineTimer deadline(kRequestWaitMs);
+    while (!request.contains('\n') && request.size() <= kTokenLimit) {
+        const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            request.append(buffer, got);
+            continue;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ||
+            deadline.hasExpired())
+            break;
+        pollfd wait{client, POLLIN, 0};
+        poll(&wait, 1, static_cast<int>(deadline.remainingTime()));
+    }
+    const qsizetype end = request.indexOf('\n');
+    if (end < 0) return {};
+    request.truncate(end);
+    return UsableToken(request) ? request : QByteArray();
+}
 
 } // namespace
 
@@ -117,12 +162,21 @@ QString WindowSocketPath() {
     return QFile::decodeName(folder + "/tracinor-" + QUrl::toPercentEncoding(display));
 }
 
-void RaiseWindow(QWidget* window) {
+void RaiseWindow(QWidget* window, const QByteArray& activationToken) {
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == window) modal = nullptr;
+    if (!activationToken.isEmpty() && OnWayland()) {
+        if (modal) modal->raise();
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+        (modal ? modal : window)->activateWindow();
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        return;
+    }
     window->activateWindow();
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) {
+    if (modal) {
         modal->raise();
         modal->activateWindow();
     }
@@ -138,10 +192,16 @@ TWindowClaim::TWindowClaim(QString socketPath) : path_(std::move(socketPath)) {
     const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (client < 0) return;
     if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        QByteArray request = qgetenv("XDG_ACTIVATION_TOKEN");
+        if (!UsableToken(request)) request.clear();
+        request += '\n';
         char answer = 0;
         pollfd wait{client, POLLIN, 0};
-        if (SameUser(client) && poll(&wait, 1, kAnswerWaitMs) == 1 &&
-            read(client, &answer, 1) == 1 && answer == kRaisedAnswer)
+        if (SameUser(client) &&
+            send(client, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) ==
+                request.size() &&
+            poll(&wait, 1, kAnswerWaitMs) == 1 && read(client, &answer, 1) == 1 &&
+            answer == kRaisedAnswer)
             state_ = TState::Raised;
         close(client);
         return;
@@ -181,7 +241,15 @@ void TWindowClaim::Answer() {
             return;
         }
         if (SameUser(client)) {
-            if (window_) RaiseWindow(window_);
+            const QByteArray token = ReadRequest(client);
+            if (token.isEmpty())
+                qCDebug(claimLog,
+                        "a later start asks the window forward, without an activation token");
+            else
+                qCDebug(claimLog,
+                        "a later start asks the window forward with the activation token %s",
+                        token.constData());
+            if (window_) RaiseWindow(window_, token);
             const ssize_t sent = send(client, &kRaisedAnswer, 1, MSG_NOSIGNAL);
             static_cast<void>(sent); // a start that no longer waits needs no answer
         }

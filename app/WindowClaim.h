@@ -3,6 +3,9 @@
 // One window per user and display: the first start on a display claims it through a local
 // socket in the user's runtime folder, named after the display; a later start of the same user on
 // the same display finds the socket, asks the running window to come forward and shows nothing.
+// On Wayland a window comes forward only with a token of the compositor's: a later start hands
+// the running window the one its launcher gave it (XDG_ACTIVATION_TOKEN).
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,8 +24,11 @@ namespace tracinor {
 QString WindowSocketPath();
 
 // Brings a window forward: shown again if minimised, raised and activated, then the modal dialog
-// it shows, if any.
-void RaiseWindow(QWidget* window);
+// it shows, if any. On Wayland, given a later start's activation token, the one activated is the
+// modal dialog if there is one, else the window, with that token: Qt's Wayland platform hands
+// the compositor the token of XDG_ACTIVATION_TOKEN when a window asks to be activated, and
+// removes it from the environment once used; it is removed here too when it was not.
+void RaiseWindow(QWidget* window, const QByteArray& activationToken = {});
 
 class TWindowClaim : public QObject {
     Q_OBJECT
@@ -36,9 +42,9 @@ public:
 
     // Claims the display at `socketPath` (WindowSocketPath; empty: Unclaimed). A lock file beside
     // the socket keeps two starts from claiming at once. A socket that answers belongs to the
-    // running window, which is asked to come forward: Raised once it says so, Unclaimed when it
-    // does not within 5 seconds. A socket that does not answer was left by a run that ended
-    // without removing it: it is replaced.
+    // running window, which is asked to come forward, with this start's activation token if it
+    // has one: Raised once it says so, Unclaimed when it does not within 5 seconds. A socket that
+    // does not answer was left by a run that ended without removing it: it is replaced.
     explicit TWindowClaim(QString socketPath);
     ~TWindowClaim() override; // a claimed socket is removed
     TWindowClaim(const TWindowClaim&) = delete;

@@ -67,6 +67,9 @@ test_packages=(
   # A screen reader's view of the window: the AT-SPI bus and registry, the pyatspi client the
   # accessibility tests listen with (Orca's library), and a session bus of each test's own.
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus dbus-x11
+  # The window as a native client of a Wayland compositor: Weston, Qt's Wayland platform, and
+  # wl-paste, which reads the clipboard there.
+  weston qt6-wayland wl-clipboard
 )
 
 packages=("${run_packages[@]}")

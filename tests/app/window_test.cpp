@@ -423,6 +423,26 @@ TEST_F(WindowTest, ADragThatStartsOnASidebarLabelMovesTheWindowAndClicksNothing)
     EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
 }
 
+// Where the compositor alone moves windows (Wayland), a drag is the compositor's move: the window
+// does not move itself, and the drag's release is no click; a click stays a click.
+TEST_F(WindowTest, WhereTheCompositorMovesWindowsADragLeavesTheWindowToItAndClicksNothing) {
+    ShowActive();
+    form->Magnetic1->MovesWindow = false;
+    form->move(200, 100);
+    TJLabel* quit = form->JLabel8;
+    SendLeftButton(quit, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    SendLeftButton(quit, QEvent::MouseMove, QPoint(60, 40), Qt::LeftButton);
+    SendLeftButton(quit, QEvent::MouseMove, QPoint(90, 70), Qt::LeftButton);
+    SendLeftButton(quit, QEvent::MouseButtonRelease, QPoint(90, 70), Qt::NoButton);
+    EXPECT_EQ(form->pos(), QPoint(200, 100));
+    EXPECT_TRUE(dialogs->Messages.empty()) << "the drag's release is no click on Quitter";
+
+    SendLeftButton(quit, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    SendLeftButton(quit, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    ASSERT_EQ(dialogs->Messages.size(), 1u);
+    EXPECT_EQ(dialogs->Messages[0].Text, QuitQuestion());
+}
+
 // A press and a release with the pointer moved by less than the drag distance are a click, and
 // the window stays; from the drag distance on, the press starts a drag.
 TEST_F(WindowTest, AHandMovementBelowTheDragDistanceIsAClick) {

@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""An AT-SPI client (pyatspi) that drives the window program through the actions a screen reader
+offers, with no key and no pointer, for the Wayland tests:
+
+    atspi_actions.py RECORDS
+
+The program must run on the session bus of the environment, its index page shown. Presses the
+index page's link "Les déflexions", then Copier once table 1 is shown, then Oui in the question
+Copier asks; appends to RECORDS one line per step done, its fields separated by tabs:
+
+    copied   NAME     the object whose action was done: "Les déflexions", "Copier", "Oui"
+    wait     WHAT     a wait that ran out (30 seconds)
+"""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+LIMIT = 30
+records = open(sys.argv[1], "a", encoding="utf-8")
+
+
+def record(*fields):
+    records.write("\t".join(str(f).replace("\t", " ").replace("\n", " ") for f in fields) + "\n")
+    records.flush()
+
+
+def wait_for(what, done):
+    deadline = time.monotonic() + LIMIT
+    while True:
+        try:
+            if done():
+                return True
+        except Exception:  # an object gone or not yet there while the window changes
+            pass
+        if time.monotonic() > deadline:
+            record("wait", what)
+            return False
+        time.sleep(0.1)
+
+
+def find(root, role, name):
+    """The first object of a role and name under root, depth first, tables left out."""
+    if root is None:
+        return None
+    if root.getRole() == role and root.name == name:
+        return root
+    if root.getRole() == pyatspi.ROLE_TABLE:
+        return None
+    for child in root:
+        found = find(child, role, name)
+        if found is not None:
+            return found
+    return None
+
+
+def press(node):
+    """Does the object's "Press" action. The window's own entries answer once their click is
+    done, which for Copier is once its question is answered: the call then runs out of time on
+    the client's side while the window asks, which is no failure."""
+    action = node.queryAction()
+    for index in range(action.nActions):
+        if action.getName(index) == "Press":
+            try:
+                action.doAction(index)
+            except GLib.GError:
+                pass
+            record("copied", node.name)
+            return
+    raise RuntimeError("no Press action on " + node.name)
+
+
+desktop = pyatspi.Registry.getDesktop(0)
+app = []
+
+
+def app_found():
+    for candidate in desktop:
+        if candidate is not None and candidate.name == "Tracinor":
+            app[:] = [candidate]
+    return bool(app) and find(app[0], pyatspi.ROLE_LINK, "Les d\u00e9flexions") is not None
+
+
+if not wait_for("the application on the bus", app_found):
+    sys.exit(0)
+app = app[0]
+
+press(find(app, pyatspi.ROLE_LINK, "Les d\u00e9flexions"))
+grid = find(app, pyatspi.ROLE_TABLE, "Les d\u00e9flexions")
+if not wait_for("table 1 shown", lambda: grid.getState().contains(pyatspi.STATE_SHOWING)):
+    sys.exit(0)
+
+press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Copier"))
+yes = []
+
+
+def question_asked():
+    for window in app:
+        if window is not None and window.name == "Confirmation":
+            yes[:] = [find(window, pyatspi.ROLE_PUSH_BUTTON, "Oui")]
+    return bool(yes) and yes[0] is not None
+
+
+if wait_for("the question of Copier", question_asked):
+    press(yes[0])
+records.close()
