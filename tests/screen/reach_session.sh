@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Two sessions of the window program at a scale factor that makes it larger than the screen,
+# reached through AT-SPI and xdotool, for the screen tests:
+#
+#   reach_session.sh PROGRAM FOLDER SCREEN SCALE
+#
+# Starts a D-Bus session bus of its own, Xvfb with one screen of SCREEN (e.g. 1024x768x24) and
+# PROGRAM on it from /, with QT_SCALE_FACTOR=SCALE and Qt's accessibility on, and runs the client
+# reach_client.py twice, each time on a new start of the program: from the keyboard alone into
+# FOLDER/keyboard, with the pointer alone into FOLDER/pointer (each gets the client's records and
+# screenshots, reach_client.py says which). FOLDER (emptied first) also gets the program's and the
+# clients' messages. The exit status is not 0 only when the session could not run at all.
+set -euo pipefail
+program=$(realpath "$1")
+out=$2
+screen=$3
+scale=$4
+here=$(dirname "$(realpath "$0")")
+limit=30
+
+fail() {
+  echo "reach session: $*" >&2
+  exit 1
+}
+
+if [[ -z ${TRACINOR_ACCESSIBILITY_BUS:-} ]]; then
+  command -v dbus-run-session >/dev/null ||
+    fail "dbus-run-session is not installed (scripts/setup.sh installs dbus)"
+  rm -rf "$out"
+  mkdir -p "$out"
+  TRACINOR_ACCESSIBILITY_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+for tool in Xvfb xdotool xprop import; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool is not installed (scripts/setup.sh installs xvfb, xdotool, x11-utils and imagemagick)"
+done
+python=/usr/bin/python3
+"$python" -c 'import pyatspi' 2>/dev/null ||
+  fail "pyatspi is not installed (scripts/setup.sh installs python3-pyatspi and gir1.2-atspi-2.0)"
+[[ -x $program ]] || fail "the window program $program is not built"
+
+export XDG_RUNTIME_DIR=$out/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+xvfb=
+window_program=
+trap stop_window_session EXIT
+
+source "$here/../support/virtual_display.sh"
+start_virtual_display "$screen"
+
+unset QT_QPA_PLATFORM # the window tests' offscreen platform is not this one
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_SCALE_FACTOR=$scale
+for way in keyboard pointer; do
+  mkdir -p "$out/$way"
+  start_window_program "$program"
+  wait_for_main_window
+  deadline=$((SECONDS + limit))
+  until [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; do
+    ((SECONDS < deadline)) || break
+    sleep 0.1
+  done
+  timeout 300 "$python" "$here/reach_client.py" "$out/$way/records" "$out/$way" "$way" "$scale" \
+    2>"$out/$way/client.log" || fail "the AT-SPI client failed: $(cat "$out/$way/client.log")"
+  cp "$out/program.log" "$out/$way/program.log"
+  kill "$window_program" 2>/dev/null || true
+  wait "$window_program" 2>/dev/null || true
+  window_program=
+  until [[ -z $(window_named 'TRACINOR 1.0') ]]; do
+    ((SECONDS < deadline + limit)) || break
+    sleep 0.1
+  done
+done
