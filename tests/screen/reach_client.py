@@ -12,6 +12,8 @@ pixels of the window's layout, SCALE times fewer):
 
     screen    WIDTH HEIGHT                 the screen
     window    X Y WIDTH HEIGHT             the window (xdotool)
+    view      X Y WIDTH HEIGHT             the part of the screen where the window shows its
+                                           surface: the screen less the window's scroll bars
     extents   STEP WHAT X Y WIDTH HEIGHT   an object's extents after a step: "credit" (the credit
                                            line), "mail" (the mail link), "last-row" and
                                            "last-women" (table 1's last row, its first cell and its
@@ -141,22 +143,34 @@ def extents(node):
     return tuple(round(v * scale) for v in (box.x, box.y, box.width, box.height))
 
 
+# The window's own scroll bars lie along its right and bottom edges, beyond every other bar.
+view = [0, 0, int(width), int(height)]
+window_bars = [b for b in every(app, pyatspi.ROLE_SCROLL_BAR) if extents(b)[2] > 0]
+across = [b for b in window_bars if extents(b)[2] > extents(b)[3]]
+down = [b for b in window_bars if extents(b)[3] > extents(b)[2]]
+if across:
+    view[3] = min(view[3], max(extents(b)[1] for b in across))
+if down:
+    view[2] = min(view[2], max(extents(b)[0] for b in down))
+record("view", *view)
+
+
 def inside(node):
     box = extents(node)
     return (
         box is not None
         and box[2] > 0
-        and box[0] >= 0
-        and box[1] >= 0
-        and box[0] + box[2] <= int(width)
-        and box[1] + box[3] <= int(height)
+        and box[0] >= view[0]
+        and box[1] >= view[1]
+        and box[0] + box[2] <= view[2]
+        and box[1] + box[3] <= view[3]
     )
 
 
 def seen_down(node):
     """Whether an object's top and bottom are on the screen."""
     box = extents(node)
-    return box is not None and box[3] > 0 and box[1] >= 0 and box[1] + box[3] <= int(height)
+    return box is not None and box[3] > 0 and box[1] >= view[1] and box[1] + box[3] <= view[3]
 
 
 def last_row():
@@ -226,10 +240,8 @@ else:
     wheel_over(grid, lambda: seen_down(last_row()) and seen_down(credit))
     # The window's horizontal scroll bar, along its bottom edge: a click on its track beside the
     # right arrow pages it to the right.
-    bars = [b for b in every(app, pyatspi.ROLE_SCROLL_BAR)
-            if extents(b)[2] > extents(b)[3] and inside(b)]
-    if bars:
-        bar = max(bars, key=lambda b: extents(b)[1] + extents(b)[3])
+    if across:
+        bar = max(across, key=lambda b: extents(b)[1])
         x, y, w, h = extents(bar)
         for _ in range(40):
             if inside(last_women()) and inside(credit):

@@ -5,12 +5,12 @@
 #
 #   reach_session.sh PROGRAM FOLDER SCREEN SCALE
 #
-# Starts a D-Bus session bus of its own, Xvfb with one screen of SCREEN (e.g. 1024x768x24) and
-# PROGRAM on it from /, with QT_SCALE_FACTOR=SCALE and Qt's accessibility on, and runs the client
-# reach_client.py twice, each time on a new start of the program: from the keyboard alone into
-# FOLDER/keyboard, with the pointer alone into FOLDER/pointer (each gets the client's records and
-# screenshots, reach_client.py says which). FOLDER (emptied first) also gets the program's and the
-# clients' messages. The exit status is not 0 only when the session could not run at all.
+# Runs the client reach_client.py twice, from the keyboard alone into FOLDER/keyboard and with the
+# pointer alone into FOLDER/pointer (each gets the client's records and screenshots,
+# reach_client.py says which, and the program's and the client's messages). Each runs on a D-Bus
+# session bus of its own, with Xvfb with one screen of SCREEN (e.g. 1024x768x24) and PROGRAM on it
+# from /, started with QT_SCALE_FACTOR=SCALE and Qt's accessibility on. FOLDER is emptied first.
+# The exit status is not 0 only when a session could not run at all.
 set -euo pipefail
 program=$(realpath "$1")
 out=$2
@@ -24,13 +24,17 @@ fail() {
   exit 1
 }
 
-if [[ -z ${TRACINOR_ACCESSIBILITY_BUS:-} ]]; then
+if [[ -z ${TRACINOR_REACH_WAY:-} ]]; then
   command -v dbus-run-session >/dev/null ||
     fail "dbus-run-session is not installed (scripts/setup.sh installs dbus)"
   rm -rf "$out"
-  mkdir -p "$out"
-  TRACINOR_ACCESSIBILITY_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+  for way in keyboard pointer; do
+    mkdir -p "$out/$way"
+    TRACINOR_REACH_WAY=$way dbus-run-session -- bash "$0" "$program" "$out/$way" "$screen" "$scale"
+  done
+  exit 0
 fi
+way=$TRACINOR_REACH_WAY
 
 for tool in Xvfb xdotool xprop import; do
   command -v "$tool" >/dev/null ||
@@ -53,23 +57,13 @@ start_virtual_display "$screen"
 
 unset QT_QPA_PLATFORM # the window tests' offscreen platform is not this one
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_SCALE_FACTOR=$scale
-for way in keyboard pointer; do
-  mkdir -p "$out/$way"
-  start_window_program "$program"
-  wait_for_main_window
-  deadline=$((SECONDS + limit))
-  until [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; do
-    ((SECONDS < deadline)) || break
-    sleep 0.1
-  done
-  timeout 300 "$python" "$here/reach_client.py" "$out/$way/records" "$out/$way" "$way" "$scale" \
-    2>"$out/$way/client.log" || fail "the AT-SPI client failed: $(cat "$out/$way/client.log")"
-  cp "$out/program.log" "$out/$way/program.log"
-  kill "$window_program" 2>/dev/null || true
-  wait "$window_program" 2>/dev/null || true
-  window_program=
-  until [[ -z $(window_named 'TRACINOR 1.0') ]]; do
-    ((SECONDS < deadline + limit)) || break
-    sleep 0.1
-  done
+start_window_program "$program"
+wait_for_main_window
+# The keys go to the window once it has the keyboard.
+deadline=$((SECONDS + limit))
+until [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; do
+  ((SECONDS < deadline)) || break
+  sleep 0.1
 done
+timeout 300 "$python" "$here/reach_client.py" "$out/records" "$out" "$way" "$scale" \
+  2>"$out/client.log" || fail "the AT-SPI client failed: $(cat "$out/client.log")"

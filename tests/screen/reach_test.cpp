@@ -28,7 +28,7 @@ using tracinor::test_support::ReadFile;
 // The records of one way of reaching (reach_client.py): the screen, the window, and the extents
 // of each part after each step, by "STEP PART".
 struct Reached {
-    QRect screen, window;
+    QRect screen, window, view;
     std::map<std::string, QRect> extents;
     std::string waits;
     fs::path folder;
@@ -47,6 +47,8 @@ struct Reached {
                 reached.screen = QRect(0, 0, w, h);
             } else if (kind == "window" && fields >> x >> y >> w >> h) {
                 reached.window = QRect(x, y, w, h);
+            } else if (kind == "view" && fields >> x >> y >> w >> h) {
+                reached.view = QRect(QPoint(x, y), QPoint(w - 1, h - 1));
             } else if (kind == "extents") {
                 std::string step, part;
                 if (fields >> step >> part >> x >> y >> w >> h)
@@ -57,16 +59,17 @@ struct Reached {
         }
         return reached;
     }
-    // Whether a part lies wholly on the screen after a step.
+    // Whether a part lies wholly on the screen after a step, where no scroll bar of the window
+    // covers it.
     bool OnScreen(const std::string& step, const std::string& part) const {
         const auto at = extents.find(step + " " + part);
-        return at != extents.end() && !at->second.isEmpty() && screen.contains(at->second);
+        return at != extents.end() && !at->second.isEmpty() && view.contains(at->second);
     }
-    // Whether its top and bottom are on the screen.
+    // Whether its top and bottom are.
     bool OnScreenDown(const std::string& step, const std::string& part) const {
         const auto at = extents.find(step + " " + part);
-        return at != extents.end() && !at->second.isEmpty() && at->second.top() >= 0 &&
-               at->second.bottom() <= screen.bottom();
+        return at != extents.end() && !at->second.isEmpty() && at->second.top() >= view.top() &&
+               at->second.bottom() <= view.bottom();
     }
     // Whether the screenshot of a step shows the credit line's colour inside a part's extents.
     bool ShowsCreditColour(const std::string& step, const std::string& part) const {
@@ -124,6 +127,10 @@ protected:
 TEST_P(Reach, TheWindowFitsTheScreenAndTheCreditLineStartsOffIt) {
     for (const Reached* reached : {&keyboard_, &pointer_}) {
         EXPECT_TRUE(reached->screen.contains(reached->window)) << reached->folder;
+        // The window's scroll bars along its bottom and right-hand edges.
+        EXPECT_TRUE(reached->screen.contains(reached->view));
+        EXPECT_LT(reached->view.height(), reached->screen.height()) << "a horizontal bar";
+        EXPECT_LT(reached->view.width(), reached->screen.width()) << "a vertical bar";
         // As large as the screen, but for a pixel that a fractional scale rounds away.
         EXPECT_GE(reached->window.width(), reached->screen.width() - 2);
         EXPECT_GE(reached->window.height(), reached->screen.height() - 2);
