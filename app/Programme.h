@@ -3,8 +3,9 @@
 // The main window `ProgramForm`: the picture strips and frame, the sidebar of hover labels, the
 // page area `Notebook1` with its six pages, and the commands on the table of the current page.
 // Its sources: Programme.cpp (the window, the pages shown, the commands and the help),
-// ProgrammePages.cpp (building the sidebar, the pages, their pictures and labels) and
-// ProgrammeKeys.cpp (the keyboard); Copier, Enregistrer and Imprimer run as TTableCommands.
+// ProgrammePages.cpp (building the sidebar, the pages, their pictures and labels),
+// ProgrammeKeys.cpp (the keyboard) and ProgrammeView.cpp (the window on a screen smaller than it);
+// Copier, Enregistrer and Imprimer run as TTableCommands.
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
