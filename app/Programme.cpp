@@ -90,7 +90,8 @@ void TProgramForm::closeEvent(QCloseEvent* event) {
     QMetaObject::invokeMethod(this, &TProgramForm::JLabel8Click, Qt::QueuedConnection);
 }
 
-// On another screen the pictures are those of its device pixel ratio.
+// On another screen the pictures are those of its device pixel ratio, and the window fits its
+// available area.
 bool TProgramForm::event(QEvent* event) {
     if (event->type() == QEvent::ScreenChangeInternal) {
         if (devicePixelRatioF() != picturesRatio_) ShowPicturesAt(devicePixelRatioF());

@@ -168,7 +168,7 @@ def inside(node):
 
 
 def seen_down(node):
-    """Whether an object's top and bottom are on the screen."""
+    """Whether an object's top and bottom are in the view."""
     box = extents(node)
     return box is not None and box[3] > 0 and box[1] >= view[1] and box[1] + box[3] <= view[3]
 
@@ -200,14 +200,14 @@ def key(*names):
 
 
 def wheel_over(node, until, button="5"):
-    """Turns the wheel over the middle of the screen part of an object, a notch at a time, until
-    `until` holds."""
+    """Turns the wheel over the middle of the part of an object in the view, a notch at a time,
+    until `until` holds."""
     for _ in range(80):
         if until():
             return True
         x, y, w, h = extents(node)
-        x0, y0 = max(x, 0), max(y, 0)
-        x1, y1 = min(x + w, int(width)), min(y + h, int(height))
+        x0, y0 = max(x, view[0]), max(y, view[1])
+        x1, y1 = min(x + w, view[2]), min(y + h, view[3])
         subprocess.run(
             ["xdotool", "mousemove", str((x0 + x1) // 2), str((y0 + y1) // 2), "click", button],
             check=True,
@@ -232,9 +232,11 @@ else:
     # The wheel over the index page's banner.
     wheel_over(find(app, "TRACINOR", [pyatspi.ROLE_IMAGE]), lambda: seen_down(link))
     x, y, w, h = extents(link)
-    x, y = (max(x, 0) + min(x + w, int(width))) // 2, y + h // 2
-    subprocess.run(["xdotool", "mousemove", str(x - 3), str(y), "mousemove", str(x), str(y),
-                    "click", "1"], check=True)
+    x, y = (max(x, view[0]) + min(x + w, view[2])) // 2, y + h // 2
+    subprocess.run(
+        ["xdotool", "mousemove", str(x - 3), str(y), "mousemove", str(x), str(y), "click", "1"],
+        check=True,
+    )
     wait_for("the table shown", lambda: grid.getState().contains(pyatspi.STATE_SHOWING))
     pause(0.5)
     wheel_over(grid, lambda: seen_down(last_row()) and seen_down(credit))
@@ -246,8 +248,10 @@ else:
         for _ in range(40):
             if inside(last_women()) and inside(credit):
                 break
-            subprocess.run(["xdotool", "mousemove", str(x + w - 2 * h), str(y + h // 2),
-                            "click", "1"], check=True)
+            subprocess.run(
+                ["xdotool", "mousemove", str(x + w - 2 * h), str(y + h // 2), "click", "1"],
+                check=True,
+            )
             pause(0.1)
     else:
         record("wait", "the window's horizontal scroll bar")
