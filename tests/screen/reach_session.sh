@@ -65,5 +65,16 @@ until [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; do
   ((SECONDS < deadline)) || break
   sleep 0.1
 done
-timeout 300 "$python" "$here/reach_client.py" "$out/records" "$out" "$way" "$scale" \
-  2>"$out/client.log" || fail "the AT-SPI client failed: $(cat "$out/client.log")"
+# A client that could not register with the accessibility bus (seen once on a loaded machine,
+# while the bus was being started for it) is started again, twice at most; what it said is kept
+# in $out/client-refused.log.
+for try in 1 2 3; do
+  status=0
+  timeout 300 "$python" "$here/reach_client.py" "$out/records" "$out" "$way" "$scale" \
+    2>"$out/client.log" || status=$?
+  ((status != 0)) && ((try < 3)) &&
+    grep -q "Couldn't connect to accessibility bus" "$out/client.log" || break
+  cat "$out/client.log" >>"$out/client-refused.log"
+  sleep 1
+done
+((status == 0)) || fail "the AT-SPI client failed: $(cat "$out/client.log")"
