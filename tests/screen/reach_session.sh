@@ -29,8 +29,12 @@ if [[ -z ${TRACINOR_REACH_WAY:-} ]]; then
     fail "dbus-run-session is not installed (scripts/setup.sh installs dbus)"
   rm -rf "$out"
   for way in keyboard pointer; do
+    # A runtime folder of the session's own, set before the bus starts so that the accessibility
+    # bus it starts puts its socket there, not in a folder another session shares.
     mkdir -p "$out/$way"
-    TRACINOR_REACH_WAY=$way dbus-run-session -- bash "$0" "$program" "$out/$way" "$screen" "$scale"
+    mkdir -m 700 "$out/$way/runtime"
+    XDG_RUNTIME_DIR=$out/$way/runtime TRACINOR_REACH_WAY=$way \
+      dbus-run-session -- bash "$0" "$program" "$out/$way" "$screen" "$scale"
   done
   exit 0
 fi
@@ -44,9 +48,6 @@ python=/usr/bin/python3
 "$python" -c 'import pyatspi' 2>/dev/null ||
   fail "pyatspi is not installed (scripts/setup.sh installs python3-pyatspi and gir1.2-atspi-2.0)"
 [[ -x $program ]] || fail "the window program $program is not built"
-
-export XDG_RUNTIME_DIR=$out/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 xvfb=
 window_program=
@@ -65,16 +66,5 @@ until [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; do
   ((SECONDS < deadline)) || break
   sleep 0.1
 done
-# A client that could not register with the accessibility bus (seen once on a loaded machine,
-# while the bus was being started for it) is started again, twice at most; what it said is kept
-# in $out/client-refused.log.
-for try in 1 2 3; do
-  status=0
-  timeout 300 "$python" "$here/reach_client.py" "$out/records" "$out" "$way" "$scale" \
-    2>"$out/client.log" || status=$?
-  ((status != 0)) && ((try < 3)) &&
-    grep -q "Couldn't connect to accessibility bus" "$out/client.log" || break
-  cat "$out/client.log" >>"$out/client-refused.log"
-  sleep 1
-done
-((status == 0)) || fail "the AT-SPI client failed: $(cat "$out/client.log")"
+timeout 300 "$python" "$here/reach_client.py" "$out/records" "$out" "$way" "$scale" \
+  2>"$out/client.log" || fail "the AT-SPI client failed: $(cat "$out/client.log")"
