@@ -50,17 +50,33 @@ TProgramForm::TProgramForm(QWidget* parent)
     JLabel1->setFocus(Qt::OtherFocusReason);
     QCoreApplication::instance()->installEventFilter(this);
 
-    // Centred on the screen; on a screen too small to hold it (a large scale factor), at the
-    // screen's left or top edge.
+    // Centred on the screen; on a screen whose available area is too small to hold it (a large
+    // scale factor), as large as that area and on it, its surface scrolling.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.left() + std::max(0, (area.width() - width()) / 2),
-             area.top() + std::max(0, (area.height() - height()) / 2));
+        const QRect available = WholeAvailableArea(*screen);
+        FitTo(available);
+        if (!horizontalBar_ && !verticalBar_)
+            move(area.left() + std::max(0, (area.width() - width()) / 2),
+                 area.top() + std::max(0, (area.height() - height()) / 2));
+        else
+            move(available.left() + (available.width() - width()) / 2,
+                 available.top() + (available.height() - height()) / 2);
     }
+    // The keyboard's focus, and the cell of a grid, are seen wherever they go.
+    connect(qApp, &QApplication::focusChanged, this, [this] { BringFocusIntoView(); });
+    for (TStringAlignGrid* grid : {DeflectionsGrid, IntervalsGrid, IndicesGrid, DictionaryGrid})
+        connect(grid, &TStringAlignGrid::CurrentCellChanged, this,
+                [this] { BringFocusIntoView(); });
     Notebook1->setCurrentIndex(0);
 }
 
-TProgramForm::~TProgramForm() = default;
+// The controls go before the window: the focus leaving them moves nothing into view.
+TProgramForm::~TProgramForm() {
+    disconnect(qApp, nullptr, this, nullptr);
+    for (TStringAlignGrid* grid : {DeflectionsGrid, IntervalsGrid, IndicesGrid, DictionaryGrid})
+        disconnect(grid, nullptr, this, nullptr);
+}
 
 // Closing the window from the desktop (the window manager's close, Alt+F4) is the quit command:
 // the window stays unless the question is answered Oui. The question is asked once the close
@@ -74,21 +90,25 @@ void TProgramForm::closeEvent(QCloseEvent* event) {
     QMetaObject::invokeMethod(this, &TProgramForm::JLabel8Click, Qt::QueuedConnection);
 }
 
-// On another screen the pictures are those of its device pixel ratio.
+// On another screen the pictures are those of its device pixel ratio, and the window fits its
+// available area.
 bool TProgramForm::event(QEvent* event) {
-    if (event->type() == QEvent::ScreenChangeInternal && devicePixelRatioF() != picturesRatio_)
-        ShowPicturesAt(devicePixelRatioF());
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        if (devicePixelRatioF() != picturesRatio_) ShowPicturesAt(devicePixelRatioF());
+        FitToScreen();
+    }
     return QWidget::event(event);
 }
 
 void TProgramForm::paintEvent(QPaintEvent*) {
     if (devicePixelRatioF() != picturesRatio_) ShowPicturesAt(devicePixelRatioF());
     QPainter painter(this);
+    painter.translate(-offset_);
     painter.drawPixmap(0, 0, leftStrip_);
     painter.drawPixmap(760, 0, rightStrip_);
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    painter.drawRect(0, 0, kSurfaceWidth - 1, kSurfaceHeight - 1);
     if (!painted_) {
         // The window is painted first, then its child widgets, and the frame is shown once all
         // are: the signal comes after that, from the event loop.

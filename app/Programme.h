@@ -3,8 +3,9 @@
 // The main window `ProgramForm`: the picture strips and frame, the sidebar of hover labels, the
 // page area `Notebook1` with its six pages, and the commands on the table of the current page.
 // Its sources: Programme.cpp (the window, the pages shown, the commands and the help),
-// ProgrammePages.cpp (building the sidebar, the pages, their pictures and labels) and
-// ProgrammeKeys.cpp (the keyboard); Copier, Enregistrer and Imprimer run as TTableCommands.
+// ProgrammePages.cpp (building the sidebar, the pages, their pictures and labels),
+// ProgrammeKeys.cpp (the keyboard) and ProgrammeView.cpp (the window on a screen smaller than it);
+// Copier, Enregistrer and Imprimer run as TTableCommands.
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,8 @@
 
 class QLabel;
 class QMenu;
+class QScreen;
+class QScrollBar;
 class QStackedWidget;
 
 namespace tracinor {
@@ -32,6 +35,9 @@ extern const char* const kMainCaption;
 QString QuitQuestion();
 // The message of Enter on the mail link when no application took the address.
 QString NoMailApplicationMessage();
+
+// A screen's available area in whole pixels of the screen, where a window of that size fits.
+QRect WholeAvailableArea(const QScreen& screen);
 
 class TProgramForm : public QWidget {
     Q_OBJECT
@@ -57,6 +63,24 @@ public:
     std::function<void()> Terminate;
     // The program's own folder, where its help lies.
     QString ProgramFolder;
+
+    // The window's surface, everything it shows, in pixels of a 96 dots-per-inch screen.
+    static constexpr int kSurfaceWidth = 800;
+    static constexpr int kSurfaceHeight = 600;
+
+    // Sizes the window for a screen's available area (ProgrammeView.cpp): the whole surface where
+    // the area holds it; else no larger than the area, with scroll bars at its right and bottom
+    // edges over the part of the surface that is seen.
+    void FitTo(const QRect& available);
+    // The point of the surface seen at the window's top-left corner: (0, 0) unless scrolled.
+    QPoint SurfaceOffset() const { return offset_; }
+    void ScrollSurfaceTo(QPoint offset);
+    // Scrolls the surface so that `area` (surface coordinates) is seen, its top-left corner first
+    // where the window is smaller than it.
+    void BringIntoView(const QRect& area);
+    // The scroll bars of a window smaller than its surface; null where it holds the surface.
+    QScrollBar* HorizontalBar() const { return horizontalBar_; }
+    QScrollBar* VerticalBar() const { return verticalBar_; }
 
     // Page shown in the page area, 0 to 5.
     int CurrentPage() const;
@@ -145,6 +169,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -162,6 +187,13 @@ private:
     // Shows the strips, the banner, the diagram and the watermark drawn for a screen of `ratio`
     // device pixels a pixel (ProgrammePages.cpp): as built at 1, else at the ratio.
     void ShowPicturesAt(qreal ratio);
+
+    // The window on a screen smaller than it (ProgrammeView.cpp): the part of the surface seen,
+    // which follows the keyboard's focus.
+    QSize SeenSize() const;
+    void PlaceScrollBars();
+    void BringFocusIntoView();
+    void FitToScreen();
 
     // The keyboard (ProgrammeKeys.cpp).
     void AddShortcuts();
@@ -182,6 +214,9 @@ private:
     bool terminating_ = false;
     std::vector<TJLabel*> sidebar_;
     TJLabel* lastEntry_ = nullptr; // the sidebar entry Tab left, where the chain comes back
+    QScrollBar* horizontalBar_ = nullptr;
+    QScrollBar* verticalBar_ = nullptr;
+    QPoint offset_;
 };
 
 } // namespace tracinor

@@ -105,7 +105,7 @@ void TProgramForm::BuildWindow() {
     setObjectName(QStringLiteral("ProgramForm"));
     setWindowTitle(QString::fromLatin1(kMainCaption));
     setWindowIcon(QIcon(PngPixmap(kIconPngData, kIconPngSize)));
-    setFixedSize(800, 600);
+    setFixedSize(kSurfaceWidth, kSurfaceHeight);
     setFont(WindowFace(WindowFont()));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "app/KeyboardCues.h"
@@ -41,8 +42,6 @@ const GridLayout& LayoutOf(int table) {
     return kLayouts[table - 1];
 }
 
-constexpr int kPitch = TStringAlignGrid::kRowHeight + TStringAlignGrid::kGridLineWidth;
-
 const QColor kLineColor(0xC0, 0xC0, 0xC0); // between data cells
 const QColor kFixedLineColor(0, 0, 0);     // around the header row's cells
 const QColor kWindowText(0, 0, 0);
@@ -66,9 +65,10 @@ TStringAlignGrid::TStringAlignGrid(int table, QWidget* parent)
     setFixedSize(layout.width, layout.height);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setLineWidth(2);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFont(WindowFace(WindowFont()));
+    FollowFont();
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -76,12 +76,43 @@ TStringAlignGrid::TStringAlignGrid(int table, QWidget* parent)
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(20);
     UpdateScrollBar();
 }
 
 int TStringAlignGrid::ColWidth(int column) const {
     if (column < 0 || column >= ColCount()) return 0;
-    return LayoutOf(TableNumber()).columnWidths[column];
+    return columnWidths_[column];
+}
+
+// The window's font gives the table's own sizes; another font adds to each what it adds to the
+// font's height or to the column's widest text, and takes nothing away.
+void TStringAlignGrid::FollowFont() {
+    const QFontMetrics window(WindowFace(WindowFont()));
+    const QFontMetrics own(font());
+    rowHeight_ = std::max(kRowHeight, kRowHeight + own.height() - window.height());
+    const GridLayout& layout = LayoutOf(TableNumber());
+    for (int column = 0; column < ColCount(); ++column) {
+        int widestOwn = 0, widestWindow = 0;
+        for (int row = 0; row < RowCount(); ++row) {
+            const QString text = Cell(column, row);
+            widestOwn = std::max(widestOwn, own.horizontalAdvance(text));
+            widestWindow = std::max(widestWindow, window.horizontalAdvance(text));
+        }
+        const int table = layout.columnWidths[column];
+        columnWidths_[column] = std::max(table, table + widestOwn - widestWindow);
+    }
+}
+
+int TStringAlignGrid::ContentWidth() const {
+    int width = 0;
+    for (int column = 0; column < ColCount(); ++column)
+        width += ColWidth(column) + kGridLineWidth;
+    return width;
+}
+
+int TStringAlignGrid::LeftPixel() const {
+    return horizontalScrollBar()->value();
 }
 
 QString TStringAlignGrid::Cell(int column, int row) const {
@@ -89,7 +120,7 @@ QString TStringAlignGrid::Cell(int column, int row) const {
 }
 
 int TStringAlignGrid::VisibleDataRows() const {
-    return std::max(0, (viewport()->height() - kPitch * kFixedRows) / kPitch);
+    return std::max(0, (viewport()->height() - Pitch() * kFixedRows) / Pitch());
 }
 
 int TStringAlignGrid::TopRow() const {
@@ -102,27 +133,45 @@ void TStringAlignGrid::SetTopRow(int row) {
 
 void TStringAlignGrid::UpdateScrollBar() {
     const int dataRows = RowCount() - kFixedRows;
-    // The scroll bar takes width from the viewport, never height: rows that fit stay the same.
-    const int visible = std::max(0, (height() - 2 * frameWidth() - kPitch * kFixedRows) / kPitch);
-    QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, dataRows - visible));
-    bar->setPageStep(std::max(1, visible));
+    const int innerWidth = width() - 2 * frameWidth();
+    const int innerHeight = height() - 2 * frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const auto rowsIn = [&](int height) {
+        return std::max(0, (height - Pitch() * kFixedRows) / Pitch());
+    };
+    // The vertical bar takes width from the viewport; the horizontal one, which only columns
+    // wider than the table's own need, takes height.
+    bool down = rowsIn(innerHeight) < dataRows;
+    bool across = ContentWidth() > innerWidth - (down ? bar : 0);
+    if (across && !down) {
+        down = rowsIn(innerHeight - bar) < dataRows;
+        across = ContentWidth() > innerWidth - (down ? bar : 0);
+    }
+    const int visible = rowsIn(innerHeight - (across ? bar : 0));
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, dataRows - visible));
+    vertical->setPageStep(std::max(1, visible));
+    const int seenWidth = innerWidth - (down ? bar : 0);
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setRange(0, across ? ContentWidth() - seenWidth : 0);
+    horizontal->setPageStep(std::max(1, seenWidth));
 }
 
 QRect TStringAlignGrid::CellRect(int column, int row) const {
     if (column < 0 || column >= ColCount() || row < 0 || row >= RowCount()) return {};
-    int x = 0;
+    int x = -LeftPixel();
     for (int c = 0; c < column; ++c)
         x += ColWidth(c) + kGridLineWidth;
+    if (x + ColWidth(column) <= 0 || x >= viewport()->width()) return {};
     int y;
     if (row < kFixedRows) {
-        y = row * kPitch;
+        y = row * Pitch();
     } else {
         if (row < TopRow()) return {};
-        y = (kFixedRows + row - TopRow()) * kPitch;
+        y = (kFixedRows + row - TopRow()) * Pitch();
         if (y >= viewport()->height()) return {};
     }
-    return QRect(x, y, ColWidth(column), kRowHeight);
+    return QRect(x, y, ColWidth(column), rowHeight_);
 }
 
 Qt::Alignment TStringAlignGrid::CellAlignment() const {
@@ -149,30 +198,29 @@ void TStringAlignGrid::paintEvent(QPaintEvent*) {
     const QRect area = viewport()->rect();
     painter.fillRect(area, Qt::white);
 
-    int gridWidth = 0;
-    for (int c = 0; c < ColCount(); ++c)
-        gridWidth += ColWidth(c) + kGridLineWidth;
+    const int gridWidth = ContentWidth();
+    const int left = -LeftPixel();
 
     auto drawRow = [&](int row, int y) {
-        int x = 0;
+        int x = left;
         for (int c = 0; c < ColCount(); ++c) {
-            DrawCell(painter, c, row, QRect(x, y, ColWidth(c), kRowHeight));
+            DrawCell(painter, c, row, QRect(x, y, ColWidth(c), rowHeight_));
             x += ColWidth(c) + kGridLineWidth;
         }
         const QColor line = row < kFixedRows ? kFixedLineColor : kLineColor;
-        x = 0;
+        x = left;
         for (int c = 0; c < ColCount(); ++c) {
             x += ColWidth(c);
-            painter.fillRect(QRect(x, y, kGridLineWidth, kPitch), line);
+            painter.fillRect(QRect(x, y, kGridLineWidth, Pitch()), line);
             x += kGridLineWidth;
         }
-        painter.fillRect(QRect(0, y + kRowHeight, gridWidth, kGridLineWidth), line);
+        painter.fillRect(QRect(left, y + rowHeight_, gridWidth, kGridLineWidth), line);
     };
 
     for (int row = 0; row < kFixedRows; ++row)
-        drawRow(row, row * kPitch);
-    int y = kFixedRows * kPitch;
-    for (int row = TopRow(); row < RowCount() && y < area.height(); ++row, y += kPitch)
+        drawRow(row, row * Pitch());
+    int y = kFixedRows * Pitch();
+    for (int row = TopRow(); row < RowCount() && y < area.height(); ++row, y += Pitch())
         drawRow(row, y);
 
     // The keyboard's cell, inside its outline, in the window text colour.
@@ -198,6 +246,13 @@ void TStringAlignGrid::SetCurrentRow(int row) {
 
 void TStringAlignGrid::SetCurrentColumn(int column) {
     currentColumn_ = std::clamp(column, 0, std::max(0, ColCount() - 1));
+    int left = 0;
+    for (int c = 0; c < currentColumn_; ++c)
+        left += ColWidth(c) + kGridLineWidth;
+    const int right = left + ColWidth(currentColumn_);
+    const int seen = viewport()->width();
+    if (right > LeftPixel() + seen) horizontalScrollBar()->setValue(right - seen);
+    if (left < LeftPixel()) horizontalScrollBar()->setValue(left);
     CurrentCellMoved();
 }
 
@@ -209,6 +264,7 @@ void TStringAlignGrid::CurrentCellMoved() {
         event.setChild(AccessibleCellIndex(ColCount(), currentRow_, currentColumn_));
         QAccessible::updateAccessibility(&event);
     }
+    emit CurrentCellChanged();
 }
 
 void TStringAlignGrid::focusInEvent(QFocusEvent* event) {
@@ -235,6 +291,15 @@ void TStringAlignGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void TStringAlignGrid::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void TStringAlignGrid::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() != QEvent::FontChange) return;
+    FollowFont();
+    UpdateScrollBar();
+    SetCurrentRow(currentRow_); // its row and column still seen
     viewport()->update();
 }
 

@@ -20,13 +20,16 @@ QFont WindowFont();
 int AccessibleCellIndex(int columnCount, int row, int column);
 
 // A fixed table in a grid of 17-pixel rows with one-pixel grid lines, a fixed header row and a
-// vertical scroll bar only. Every cell is drawn by DrawCell: tables 1 to 3 centred, the
-// dictionary flush left and at the top, clipped to the cell, "&" as an ordinary character.
+// vertical scroll bar. In a font other than the window's (a larger application font, a style
+// sheet's), the rows grow by what the font's height grows and each column by what its widest
+// text grows, and a horizontal scroll bar comes where the columns are wider than the grid.
+// Every cell is drawn by DrawCell: tables 1 to 3 centred, the dictionary flush left and at the
+// top, clipped to the cell, "&" as an ordinary character.
 // Nothing can be edited or selected; clicks and keys change no text. The keyboard is on one data
 // cell: Up, Down, Page Up, Page Down, Home and End move it from row to row, scrolling its row into
-// view, and Left and Right along its row; once a key has been used in the window, the focused grid
-// marks that cell with a dotted rectangle. A screen reader is given the cell as the focus at each
-// move and whenever the grid takes the focus.
+// view, and Left and Right along its row, scrolling its column into view; once a key has been used
+// in the window, the focused grid marks that cell with a dotted rectangle. A screen reader is given
+// the cell as the focus at each move and whenever the grid takes the focus.
 class TStringAlignGrid : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -43,8 +46,9 @@ public:
     int TableNumber() const { return table_.Number(); }
     int ColCount() const { return table_.ColCount(); }
     int RowCount() const { return table_.RowCount(); }
-    int ColWidth(int column) const; // 246, 110, 110, 110 or 175, 402
-    int RowHeight(int) const { return kRowHeight; }
+    // In the window's font 246, 110, 110, 110 or 175, 402 and 17.
+    int ColWidth(int column) const;
+    int RowHeight(int) const { return rowHeight_; }
     const std::string& CellBytes(int column, int row) const { return table_.Cell(column, row); }
     QString Cell(int column, int row) const; // the cell as Unicode
 
@@ -70,6 +74,10 @@ public:
     // nothing.
     void CopyToClipboard() const;
 
+signals:
+    // The keyboard's cell moved, or the grid took the focus.
+    void CurrentCellChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -81,18 +89,27 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void DrawCell(QPainter& painter, int column, int row, const QRect& rect) const;
     void UpdateScrollBar();
+    // The rows' height and the columns' widths in the grid's font.
+    void FollowFont();
+    int Pitch() const { return rowHeight_ + kGridLineWidth; }
+    int ContentWidth() const;
+    // The first pixel of the columns seen at the viewport's left edge.
+    int LeftPixel() const;
     // Repaints the mark and gives a screen reader the keyboard's cell as the focus.
     void CurrentCellMoved();
 
     const ReferenceTable& table_;
     int currentRow_ = kFixedRows;
     int currentColumn_ = 0;
+    int rowHeight_ = kRowHeight;
+    int columnWidths_[4] = {};
 };
 
 } // namespace tracinor

@@ -327,9 +327,10 @@ TEST_F(OtherScreen, AltF4UnderAWindowManagerAsksWhetherToQuit) {
 TEST_F(OtherScreen, AtAScaleOf2TheWindowStartsAndStaysOnTheScreensTopLeft) {
     const Session& s = Scaled();
     ASSERT_TRUE(s.failure.empty()) << s.failure;
-    // 800 x 600 at 2 on a screen of 1280 x 1024: too large to be centred.
-    EXPECT_EQ(s.width, 1600);
-    EXPECT_EQ(s.height, 1200);
+    // 800 x 600 at 2 on a screen of 1280 x 1024: too large for it, so as large as the screen,
+    // its surface scrolling.
+    EXPECT_EQ(s.width, 1280);
+    EXPECT_EQ(s.height, 1024);
     EXPECT_EQ(s.x, 0);
     EXPECT_EQ(s.y, 0);
     const std::string dragged = s.File("dragged");
