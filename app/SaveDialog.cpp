@@ -2,6 +2,8 @@
 #include "app/SaveDialog.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/Accessibility.h"
 #include "app/CenteredMessage.h"
 #include "app/QtText.h"
 #include "platform/CodePages.h"
@@ -59,6 +62,44 @@ QPoint SaveDialogPlace(const QWidget& owner) {
     return owner.frameGeometry().topLeft() + QPoint(146, 150);
 }
 
+namespace {
+
+// The list of types heard: its new type when the closed list changes it (Up and Down), and its
+// current type when it opens, once the open list has the keyboard (the list tells of itself, not
+// of its item; the item is told after the list's own news of the focus, which follows the list's
+// focus event).
+class TypesTold : public QObject {
+public:
+    explicit TypesTold(QComboBox& types) : QObject(&types), types_(types) {
+        connect(&types, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (QAbstractItemView* list = types_.view(); list && index >= 0)
+                TellAsFocus(types_, *list, index);
+        });
+        if (QAbstractItemView* list = types.view()) list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive())
+            QMetaObject::invokeMethod(this, &TypesTold::TellOpened, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void TellOpened() {
+        QAbstractItemView* list = types_.view();
+        if (!QAccessible::isActive() || !list || !list->hasFocus() || types_.currentIndex() < 0)
+            return;
+        QAccessibleEvent focus(list, QAccessible::Focus);
+        focus.setChild(types_.currentIndex());
+        QAccessible::updateAccessibility(&focus);
+    }
+
+    QComboBox& types_;
+};
+
+} // namespace
+
 TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
     : QFileDialog(owner), owner_(owner), patterns_(settings.Patterns()) {
     setObjectName(settings.Name);
@@ -87,6 +128,7 @@ TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
         connect(types, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (index >= 0 && index < patterns_.size()) setDefaultSuffix(patterns_[index].mid(2));
         });
+        new TypesTold(*types);
     }
     setDefaultSuffix(patterns_[selected - 1].mid(2));
     selectFile(settings.FileName);
