@@ -153,18 +153,23 @@ TEST_F(Heard, AHiddenPagesCellIsNotShowingAndThePageAreaHasItsPagesName) {
                                    {"page-area", "table 1", "Les d\u00E9flexions"}}));
 }
 
-// Down on the closed type list gives its new type as the focus; Alt+Down opens it with its
-// current type given last.
+// Alt+Down opens the type list with its current type given last; Down on the closed list gives
+// its new type as the focus through its item, and Alt+Down then opens it with the list box, named
+// by that type, given last (a reader already has the item).
 TEST_F(Heard, TheTypeListTellsItsTypeAsItChangesAndAsItOpens) {
+    const std::string doc = " Fichiers Microsoft Word (*.DOC)";
     const std::string html = " Fichiers HyperText Markup Language (*.HTML)  ";
     std::map<std::string, std::vector<Fields>> steps;
     for (const Fields& focus : Records("heard"))
         steps[focus.at(1)].push_back(focus);
-    EXPECT_EQ(steps["Types Down"],
-              (std::vector<Fields>{{"heard", "Types Down", "list item", html}}));
     ASSERT_FALSE(steps["Types alt+Down"].empty());
     EXPECT_EQ(steps["Types alt+Down"].back(),
-              (Fields{"heard", "Types alt+Down", "list item", html}));
+              (Fields{"heard", "Types alt+Down", "list item", doc}));
+    EXPECT_EQ(steps["Types Down"],
+              (std::vector<Fields>{{"heard", "Types Down", "list item", html}}));
+    ASSERT_FALSE(steps["Types Down alt+Down"].empty());
+    EXPECT_EQ(steps["Types Down alt+Down"].back(),
+              (Fields{"heard", "Types Down alt+Down", "combo box", html}));
 }
 
 // The help's page is a document; Tab selects each of its links in turn, Enter on one leaves the

@@ -27,7 +27,8 @@ separated by tabs:
                                                and column
     heard          STEP ROLE NAME              each object given as the focus during STEP, in
                                                order (the entry's Enter, the save dialog's type
-                                               list: Down, Alt+Down; the help's Enter on a link)
+                                               list: Alt+Down, Escape, Down, Alt+Down; the
+                                               help's Enter on a link)
     help-page      ROLE                        the role of the help's page as the help opens
     help-link      TEXT                        the text selected by each Tab in the help's page
     help-line      TEXT                        the line at the caret after Down in the page a
@@ -37,8 +38,8 @@ separated by tabs:
 The steps: Tab and Enter on "Les déflexions" (the keyboard follows the link into table 1), Shift+Tab
 back to the sidebar, Tab into the grid; then Down 13 times, Right, Right and Left; then Ctrl+C,
 whose question Escape answers. Then Enter on "Dictionnaire" (given the keyboard through AT-SPI),
-and Enter on "Enregistrer": in the save dialog, Down and Alt+Down on the type list (given the
-keyboard), then Escape twice. Last F1: Tab, Tab and Enter on the help's second link, Down, and
+and Enter on "Enregistrer": in the save dialog, Tab to the type list, Alt+Down and Escape, Down
+and Alt+Down, then Escape twice. Last F1: Tab, Tab and Enter on the help's second link, Down, and
 Escape.
 """
 import subprocess
@@ -324,16 +325,19 @@ if focus_on(sidebar("Enregistrer"), "the focus on Enregistrer"):
             "the focus on the type list",
             lambda: any(role == "combo box" and "(*." in name for role, name, _ in given[before:]),
         ):
+            opened = lambda since: any(role == "list" for role, _, _ in since)
+            heard_after("Types alt+Down", ["alt+Down"], opened)
+            heard_after(
+                "Types Escape",
+                ["Escape"],
+                lambda since: any(role == "combo box" for role, _, _ in since),
+            )
             heard_after(
                 "Types Down",
                 ["Down"],
                 lambda since: any(role == "list item" for role, _, _ in since),
             )
-            heard_after(
-                "Types alt+Down",
-                ["alt+Down"],
-                lambda since: any(role == "list item" for role, _, _ in since),
-            )
+            heard_after("Types Down alt+Down", ["alt+Down"], opened)
         key("Escape", "Escape")
         wait_for("the save dialog closed", lambda: not dialog_found())
 
