@@ -143,8 +143,8 @@ void TProgramForm::BuildWindow() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(Notebook1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint&) { PopupMenu1Popup(); });
-    // The sidebar entry of the page shown is marked for a screen reader.
-    // The page area is named by the page it shows, as a screen reader says it on the way in.
+    // The sidebar entry of the page shown is marked, and the page area is named by the page it
+    // shows, as a screen reader says it on the way in.
     connect(Notebook1, &QStackedWidget::currentChanged, this, [this](int page) {
         JLabel1->SetMarked(page == 0);
         JLabel5->SetMarked(page == 4);
