@@ -3,6 +3,11 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextLayout>
+#include <algorithm>
 #include <map>
 
 #include "app/JLabel.h"
@@ -13,7 +18,7 @@ namespace tracinor {
 namespace {
 
 // A hover label or a link label: a button or a link named by its caption; its press action is a
-// click. A sidebar entry of a page is checked while its page is shown.
+// click.
 class LabelAccessible : public QAccessibleWidget {
 public:
     LabelAccessible(QWidget* label, QAccessible::Role role, QString caption)
@@ -22,6 +27,13 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return caption_;
         return QAccessibleWidget::text(t);
+    }
+    // A sidebar entry of a page is one of the radio buttons of the pages, checked while its page
+    // is shown.
+    QAccessible::Role role() const override {
+        if (const auto* entry = qobject_cast<const TJLabel*>(widget()); entry && entry->ShowsPage)
+            return QAccessible::RadioButton;
+        return QAccessibleWidget::role();
     }
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -80,9 +92,8 @@ public:
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        if (!grid_) return {};
+        if (!Showing()) return {};
         const QRect cell = grid_->CellRect(column_, row_);
-        if (cell.isEmpty()) return {};
         return QRect(grid_->viewport()->mapToGlobal(cell.topLeft()), cell.size());
     }
     QAccessible::Role role() const override {
@@ -91,8 +102,7 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state;
         state.readOnly = true;
-        if (grid_ && grid_->CellRect(column_, row_).isEmpty())
-            state.invisible = state.offscreen = true;
+        if (!Showing()) state.invisible = state.offscreen = true;
         if (row_ >= TStringAlignGrid::kFixedRows) state.focusable = true;
         if (grid_ && grid_->hasFocus() && row_ == grid_->CurrentRow() &&
             column_ == grid_->CurrentColumn())
@@ -116,6 +126,12 @@ public:
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
+    // On the screen: its grid shown (its page is the one shown) and the cell within the grid's
+    // view.
+    bool Showing() const {
+        return grid_ && grid_->isVisible() && !grid_->CellRect(column_, row_).isEmpty();
+    }
+
     QPointer<TStringAlignGrid> grid_;
     int row_;
     int column_;
@@ -219,6 +235,145 @@ QList<QAccessibleInterface*> GridCellAccessible::rowHeaderCells() const {
     return {table->Cell(row_, 0)};
 }
 
+// A page of text shown to be read (the help's pages) as a document: its text, its caret, which
+// the arrow keys move, and its selection (a link reached by Tab is selected), with lines as they
+// are laid out on the screen, so that a screen reader reads it line by line.
+class DocumentAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit DocumentAccessible(QTextEdit* page) : QAccessibleWidget(page, QAccessible::Document) {}
+
+    QTextEdit* Page() const { return static_cast<QTextEdit*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+    // The page's viewport and scroll bars are no objects of their own.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    void selection(int index, int* start, int* end) const override {
+        const QTextCursor cursor = Page()->textCursor();
+        *start = *end = 0;
+        if (index == 0 && cursor.hasSelection()) {
+            *start = cursor.selectionStart();
+            *end = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return Page()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override {
+        QTextCursor cursor = Page()->textCursor();
+        cursor.clearSelection();
+        Page()->setTextCursor(cursor);
+    }
+    void setSelection(int, int start, int end) override {
+        QTextCursor cursor(Page()->document());
+        cursor.setPosition(Clamped(start));
+        cursor.setPosition(Clamped(end), QTextCursor::KeepAnchor);
+        Page()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return Page()->textCursor().position(); }
+    void setCursorPosition(int position) override {
+        QTextCursor cursor = Page()->textCursor();
+        cursor.setPosition(Clamped(position));
+        Page()->setTextCursor(cursor);
+    }
+    // A position of the document is an offset of its plain text (a paragraph's end is its "\n").
+    QString text(int start, int end) const override {
+        return Page()->document()->toPlainText().mid(start, end - start);
+    }
+    int characterCount() const override { return Page()->document()->characterCount() - 1; }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                         int* end) const override {
+        if (boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, boundary, start, end);
+        LineAt(offset, start, end);
+        return text(*start, *end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                             int* end) const override {
+        if (boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textBeforeOffset(offset, boundary, start, end);
+        LineAt(offset, start, end);
+        if (*start == 0) {
+            *end = 0;
+            return {};
+        }
+        LineAt(*start - 1, start, end);
+        return text(*start, *end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                            int* end) const override {
+        if (boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAfterOffset(offset, boundary, start, end);
+        LineAt(offset, start, end);
+        if (*end >= characterCount()) {
+            *start = *end = characterCount();
+            return {};
+        }
+        LineAt(*end, start, end);
+        return text(*start, *end);
+    }
+    QRect characterRect(int offset) const override {
+        QTextCursor cursor(Page()->document());
+        cursor.setPosition(Clamped(offset));
+        QRect box = Page()->cursorRect(cursor);
+        const QString character = text(offset, offset + 1);
+        if (!character.isEmpty())
+            box.setWidth(QFontMetrics(cursor.charFormat().font()).horizontalAdvance(character));
+        return QRect(Page()->viewport()->mapToGlobal(box.topLeft()), box.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint at = Page()->viewport()->mapFromGlobal(point);
+        if (!Page()->viewport()->rect().contains(at)) return -1;
+        return Page()->cursorForPosition(at).position();
+    }
+    void scrollToSubstring(int start, int) override {
+        QTextCursor cursor(Page()->document());
+        cursor.setPosition(Clamped(start));
+        const QRect box = Page()->cursorRect(cursor);
+        if (!Page()->viewport()->rect().contains(box)) {
+            QScrollBar* bar = Page()->verticalScrollBar();
+            bar->setValue(bar->value() + box.top());
+        }
+    }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    int Clamped(int position) const { return std::clamp(position, 0, characterCount()); }
+
+    // The line laid out on the screen that holds `offset`, a paragraph's last line with its
+    // end.
+    void LineAt(int offset, int* start, int* end) const {
+        const QTextBlock block = Page()->document()->findBlock(Clamped(offset));
+        *start = block.position();
+        *end = block.position() + block.length();
+        const QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineForTextPosition(Clamped(offset) - block.position());
+            if (line.isValid()) {
+                *start = block.position() + line.textStart();
+                if (line.lineNumber() + 1 < layout->lineCount()) *end = *start + line.textLength();
+            }
+        }
+        *end = std::min(*end, characterCount());
+    }
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (className == QLatin1String("tracinor::TJLabel")) {
@@ -231,12 +386,21 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         auto* link = static_cast<TLinkLabel*>(object);
         return new LabelAccessible(link, QAccessible::Link, link->Caption());
     }
+    if (className == QLatin1String("QTextBrowser"))
+        return new DocumentAccessible(static_cast<QTextBrowser*>(object));
     if (className == QLatin1String("tracinor::TStringAlignGrid"))
         return new GridAccessible(static_cast<TStringAlignGrid*>(object));
     return nullptr;
 }
 
 } // namespace
+
+void TellAsFocus(const QWidget& widget, QObject& object, int child) {
+    if (!QAccessible::isActive() || !widget.hasFocus()) return;
+    QAccessibleEvent focus(&object, QAccessible::Focus);
+    if (child >= 0) focus.setChild(child);
+    QAccessible::updateAccessibility(&focus);
+}
 
 void InstallAccessibility() {
     static const bool installed = [] {

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/HelpWindow.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -30,6 +33,25 @@ struct ContextTopic {
 const ContextTopic kContextTopics[] = {
     {0, kMainTopic},         {1, "tables.html"},   {2, "copier.html"},
     {3, "enregistrer.html"}, {4, "imprimer.html"}, {5, "dictionnaire.html"},
+};
+
+// The viewer's page. Tab selects its next link (Shift+Tab the one before); a screen reader is told
+// of the selection, and reads the link.
+class HelpPage : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        const bool onLink = QTextBrowser::focusNextPrevChild(next);
+        const QTextCursor cursor = textCursor();
+        if (onLink && QAccessible::isActive() && hasFocus() && cursor.hasSelection()) {
+            QAccessibleTextSelectionEvent selected(this, cursor.selectionStart(),
+                                                   cursor.selectionEnd());
+            QAccessible::updateAccessibility(&selected);
+        }
+        return onLink;
+    }
 };
 
 } // namespace
@@ -58,7 +80,7 @@ THelpWindow::THelpWindow(QString folder, QWidget* parent)
     tabs_ = new QTabWidget(splitter);
     index_ = new QListWidget;
     tabs_->addTab(index_, QStringLiteral("Index"));
-    browser_ = new QTextBrowser(splitter);
+    browser_ = new HelpPage(splitter);
     browser_->setOpenLinks(true);
     // A caret that the arrow keys move, so that a screen reader reads the page line by line.
     browser_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
@@ -124,14 +146,25 @@ void THelpWindow::Open(const QString& page) {
 }
 
 // The index entry of the page shown is its current, selected item (none for a page it lacks).
+// While the keyboard is elsewhere (in the page, after a link), the list is marked without being
+// told: a list told of a new current item gives it to a screen reader as the focus, which would
+// take the reader out of the page.
 void THelpWindow::MarkTopic(const QString& page) {
     page_ = page;
-    for (int row = 0; row < index_->count(); ++row)
-        if (index_->item(row)->data(Qt::UserRole).toString() == page) {
-            index_->setCurrentRow(row);
-            return;
-        }
-    index_->setCurrentRow(-1);
+    int shown = -1;
+    for (int row = 0; row < index_->count() && shown < 0; ++row)
+        if (index_->item(row)->data(Qt::UserRole).toString() == page) shown = row;
+    if (index_->hasFocus()) {
+        index_->setCurrentRow(shown);
+        return;
+    }
+    QItemSelectionModel* marks = index_->selectionModel();
+    const QModelIndex item = index_->model()->index(shown, 0);
+    {
+        const QSignalBlocker quiet(marks);
+        marks->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    }
+    index_->viewport()->update();
 }
 
 void THelpWindow::ShowIndex() {

@@ -38,6 +38,13 @@ void DrawFocusMark(QPainter& painter, const QWidget& label, const QColor& colour
     painter.drawRect(label.rect().adjusted(2, 2, -3, -3));
 }
 
+// The mark of the entry of the page shown, once a key has been used in the window: a bar at its
+// left in its text colour, so that the page shown is told by more than the entry's red.
+void DrawShownMark(QPainter& painter, const TJLabel& entry, const QColor& colour) {
+    if (!entry.ShowsPage || !entry.Marked() || !ShowsKeyboardCues(entry)) return;
+    painter.fillRect(QRect(5, 5, 3, entry.height() - 10), colour);
+}
+
 } // namespace
 
 TJLabel::TJLabel(const QString& caption, QWidget* parent) : QWidget(parent), caption_(caption) {
@@ -54,6 +61,7 @@ void TJLabel::SetColor(const QColor& color) {
 void TJLabel::SetMarked(bool marked) {
     if (marked == marked_) return;
     marked_ = marked;
+    update();
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.checked = true;
@@ -89,6 +97,7 @@ void TJLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(fontColor_);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, caption_);
+    DrawShownMark(painter, *this, fontColor_);
     DrawFocusMark(painter, *this, fontColor_);
 }
 

@@ -34,7 +34,8 @@ public:
     // A screen reader is told the label is a link (the index page's), not a button.
     bool AccessibleLink = false;
     // A sidebar entry that shows a page (Index, Dictionnaire, A propos): a screen reader is told
-    // it is checked while its page is shown (SetMarked).
+    // it is checked while its page is shown (SetMarked), and once a key has been used in the
+    // window it carries a bar at its left in its text colour.
     bool ShowsPage = false;
     bool Marked() const { return marked_; }
     void SetMarked(bool marked);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <span>
 
+#include "app/Accessibility.h"
 #include "app/QtText.h"
 #include "app/WindowFonts.h"
 #include "platform/CodePages.h"
@@ -142,11 +143,19 @@ void TProgramForm::BuildWindow() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(Notebook1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint&) { PopupMenu1Popup(); });
-    // The sidebar entry of the page shown is marked for a screen reader.
+    // The sidebar entry of the page shown is marked, and the page area is named by the page it
+    // shows, as a screen reader says it on the way in.
     connect(Notebook1, &QStackedWidget::currentChanged, this, [this](int page) {
         JLabel1->SetMarked(page == 0);
         JLabel5->SetMarked(page == 4);
         JLabel7->SetMarked(page == 5);
+        Notebook1->setAccessibleName(page == 0   ? JLabel1->Caption()
+                                     : page == 5 ? JLabel7->Caption()
+                                                 : FromCp1252(TableOfPage(page).PageTitle));
+        // Shown from its entry with the keyboard, the page is told by its name (readers tell a
+        // radio button's checking on Space, not on Enter).
+        for (TJLabel* entry : {JLabel1, JLabel5, JLabel7})
+            if (entry->Marked()) TellAsFocus(*entry, *Notebook1);
     });
 
     FormCreate();
@@ -264,6 +273,8 @@ void TProgramForm::BuildTablePage(QWidget* page, int table) {
 void TProgramForm::BuildAboutPage(QWidget* page) {
     AboutWatermark = PictureLabel(
         page, JpegPixmap(kAboutWatermarkJpegData, kAboutWatermarkJpegSize), 33, 128, 561, 352);
+    AboutWatermark->setAccessibleName(
+        QStringLiteral("Filigrane : un complexe de l'\u00E9lectrocardiogramme"));
     AboutHeading = TextLabel(page, QStringLiteral("TRACINOR 1.0"), 106, 40, 416, 41,
                              ArialFont(27, false), Qt::black);
     AboutTitles = TextLabel(page,

@@ -2,6 +2,8 @@
 #include "app/SaveDialog.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/Accessibility.h"
 #include "app/CenteredMessage.h"
 #include "app/QtText.h"
 #include "platform/CodePages.h"
@@ -59,6 +62,56 @@ QPoint SaveDialogPlace(const QWidget& owner) {
     return owner.frameGeometry().topLeft() + QPoint(146, 150);
 }
 
+namespace {
+
+// The list of types heard: its new type when the closed list changes it (Up and Down), given as
+// the focus through its item, and its current type when it opens, once the open list has the
+// keyboard (the list tells of itself, not of its item). At the opening, the item is given as the
+// focus after the list's own news of the focus, which follows the list's focus event; after Up or
+// Down, a reader already has that item as its focus and would say nothing of it, so the list box
+// itself, named by its type, is given instead.
+class TypesTold : public QObject {
+public:
+    explicit TypesTold(QComboBox& types) : QObject(&types), types_(types) {
+        connect(&types, &QComboBox::currentIndexChanged, this, [this](int index) {
+            QAbstractItemView* list = types_.view();
+            if (!list || index < 0 || !QAccessible::isActive() || !types_.hasFocus()) return;
+            TellAsFocus(types_, *list, index);
+            itemTold_ = true;
+        });
+        types.installEventFilter(this);
+        if (QAbstractItemView* list = types.view()) list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || !QAccessible::isActive()) return false;
+        if (object == &types_)
+            itemTold_ = false; // the reader has the list box as its focus again
+        else
+            QMetaObject::invokeMethod(this, &TypesTold::TellOpened, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void TellOpened() {
+        QAbstractItemView* list = types_.view();
+        if (!QAccessible::isActive() || !list || !list->hasFocus() || types_.currentIndex() < 0)
+            return;
+        QAccessibleEvent focus(itemTold_ ? static_cast<QObject*>(&types_) : list,
+                               QAccessible::Focus);
+        if (!itemTold_) focus.setChild(types_.currentIndex());
+        QAccessible::updateAccessibility(&focus);
+        itemTold_ = false;
+    }
+
+    QComboBox& types_;
+    // A type given as the focus through its item since the list box last had the keyboard.
+    bool itemTold_ = false;
+};
+
+} // namespace
+
 TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
     : QFileDialog(owner), owner_(owner), patterns_(settings.Patterns()) {
     setObjectName(settings.Name);
@@ -87,6 +140,7 @@ TFileSaveDialog::TFileSaveDialog(QWidget* owner, const TSaveDialog& settings)
         connect(types, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (index >= 0 && index < patterns_.size()) setDefaultSuffix(patterns_[index].mid(2));
         });
+        new TypesTold(*types);
     }
     setDefaultSuffix(patterns_[selected - 1].mid(2));
     selectFile(settings.FileName);

@@ -19,9 +19,11 @@ QAccessible::Role RoleOf(QObject* object) {
 }
 
 TEST_F(WindowTest, EntriesLinksAndTitlesHaveTheirTextsAndRoles) {
+    // The entries of the pages are the radio buttons of the pages, the others buttons.
     for (TJLabel* entry : form->SidebarEntries()) {
         EXPECT_EQ(NameOf(entry), entry->Caption());
-        EXPECT_EQ(RoleOf(entry), QAccessible::Button) << entry->Caption().toStdString();
+        EXPECT_EQ(RoleOf(entry), entry->ShowsPage ? QAccessible::RadioButton : QAccessible::Button)
+            << entry->Caption().toStdString();
     }
     for (TJLabel* link : {form->JLabel9, form->JLabel10, form->JLabel11}) {
         EXPECT_EQ(NameOf(link), link->Caption());

@@ -302,7 +302,7 @@ TEST_F(KeyboardTest, TheHelpOpensWithTheKeyboardInItsPageAndItsTopicMarked) {
 }
 
 // The window looks the same until a key is used; then the focused entry carries a dotted mark in
-// its text colour, and its background keeps its colour.
+// its text colour, and its background keeps its colour, and the entry of the page shown a bar.
 TEST_F(KeyboardTest, TheFocusMarkShowsOnceAKeyIsUsedAndKeepsTheColours) {
     ASSERT_EQ(Focused(), form->JLabel1);
     const QImage before = form->JLabel1->grab().toImage();
@@ -326,9 +326,19 @@ TEST_F(KeyboardTest, TheFocusMarkShowsOnceAKeyIsUsedAndKeepsTheColours) {
     EXPECT_GT(changed, 0) << "the mark shows";
     EXPECT_EQ(form->JLabel1->Color(), kRed);
     EXPECT_EQ(QColor(marked.pixel(1, 1)), kRed);
-    // The entry it left shows no mark.
+    // The entry it left shows no focus mark, and, its page shown, the bar of the page shown: a
+    // white bar at its left, the rest as before.
     Press(Qt::Key_Down);
-    EXPECT_EQ(form->JLabel1->grab().toImage(), before);
+    const QImage left = form->JLabel1->grab().toImage();
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            const bool bar = x >= 5 && x < 8 && y >= 5 && y < before.height() - 5;
+            EXPECT_EQ(QColor(left.pixel(x, y)),
+                      bar ? QColor(Qt::white) : QColor(before.pixel(x, y)))
+                << x << "," << y;
+        }
+    // The entry of a page not shown has no bar.
+    EXPECT_EQ(form->JLabel5->grab().toImage().pixel(6, 12), kMaroon.rgb());
 }
 
 } // namespace

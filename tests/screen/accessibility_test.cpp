@@ -106,18 +106,83 @@ TEST_F(Heard, TheGridAnnouncesTheKeyboardsCellWithItsHeaders) {
     EXPECT_EQ(Records("focus"), expected);
 }
 
-TEST_F(Heard, TheIndexPicturesAreNamedAndThePageShownIsChecked) {
+TEST_F(Heard, EveryPictureIsNamedAndTheIndexDiagramDescribed) {
     std::map<std::string, std::string> images;
-    for (const Fields& image : Records("image"))
+    for (const Fields& image : Records("image")) {
+        EXPECT_FALSE(image.at(1).empty()) << "a picture without a name";
         images[image.at(1)] = image.at(2);
+    }
     ASSERT_EQ(images.count("TRACINOR"), 1u);
+    EXPECT_EQ(images.count("Filigrane : un complexe de l'\u00E9lectrocardiogramme"), 1u);
     const std::string diagram = "Sch\u00E9ma de l'\u00E9lectrocardiogramme";
     ASSERT_EQ(images.count(diagram), 1u);
     for (const char* shown : {"onde P", "complexe QRS", "onde T", "segment ST", "intervalle QT"})
         EXPECT_NE(images[diagram].find(shown), std::string::npos) << shown;
-    EXPECT_EQ(Records("checked"), (std::vector<Fields>{{"checked", "Index", "1"},
-                                                       {"checked", "Dictionnaire", "0"},
-                                                       {"checked", "A propos", "0"}}));
+}
+
+// The page entries are radio buttons, the one of the page shown checked; Enter on one shows its
+// page, which is told by its name.
+TEST_F(Heard, ThePageShownIsTheCheckedRadioButtonAndIsToldOnEnter) {
+    EXPECT_EQ(Records("entry"), (std::vector<Fields>{
+                                    {"entry", "start", "Index", "radio button", "1"},
+                                    {"entry", "start", "Dictionnaire", "radio button", "0"},
+                                    {"entry", "start", "A propos", "radio button", "0"},
+                                    {"entry", "shown", "Index", "radio button", "0"},
+                                    {"entry", "shown", "Dictionnaire", "radio button", "1"},
+                                    {"entry", "shown", "A propos", "radio button", "0"},
+                                }));
+    std::vector<Fields> heard;
+    for (const Fields& focus : Records("heard"))
+        if (focus.at(1) == "Dictionnaire Return") heard.push_back(focus);
+    EXPECT_EQ(heard, (std::vector<Fields>{
+                         {"heard", "Dictionnaire Return", "layered pane", "Le dictionnaire"}}));
+}
+
+// A hidden page's cells are neither showing nor on the screen; the area of the pages has the name
+// of the page it shows.
+TEST_F(Heard, AHiddenPagesCellIsNotShowingAndThePageAreaHasItsPagesName) {
+    const std::vector<Fields>& cells = Records("cell-showing");
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0], (Fields{"cell-showing", "hidden", "0", "0", "0"}));
+    EXPECT_EQ(cells[1].at(1), "shown");
+    EXPECT_EQ(cells[1].at(2), "1");
+    EXPECT_GT(std::stoi(cells[1].at(3)), 0);
+    EXPECT_GT(std::stoi(cells[1].at(4)), 0);
+    EXPECT_EQ(Records("page-area"),
+              (std::vector<Fields>{{"page-area", "start", "Index"},
+                                   {"page-area", "table 1", "Les d\u00E9flexions"}}));
+}
+
+// Alt+Down opens the type list with its current type given last; Down on the closed list gives
+// its new type as the focus through its item, and Alt+Down then opens it with the list box, named
+// by that type, given last (a reader already has the item).
+TEST_F(Heard, TheTypeListTellsItsTypeAsItChangesAndAsItOpens) {
+    const std::string doc = " Fichiers Microsoft Word (*.DOC)";
+    const std::string html = " Fichiers HyperText Markup Language (*.HTML)  ";
+    std::map<std::string, std::vector<Fields>> steps;
+    for (const Fields& focus : Records("heard"))
+        steps[focus.at(1)].push_back(focus);
+    ASSERT_FALSE(steps["Types alt+Down"].empty());
+    EXPECT_EQ(steps["Types alt+Down"].back(),
+              (Fields{"heard", "Types alt+Down", "list item", doc}));
+    EXPECT_EQ(steps["Types Down"],
+              (std::vector<Fields>{{"heard", "Types Down", "list item", html}}));
+    ASSERT_FALSE(steps["Types Down alt+Down"].empty());
+    EXPECT_EQ(steps["Types Down alt+Down"].back(),
+              (Fields{"heard", "Types Down alt+Down", "combo box", html}));
+}
+
+// The help's page is a document; Tab selects each of its links in turn, Enter on one leaves the
+// focus in the page (no index entry takes it), where Down reads the new page's next line.
+TEST_F(Heard, TheHelpKeepsTheReaderInItsPageAndTellsEachLink) {
+    EXPECT_EQ(Records("help-page"), (std::vector<Fields>{{"help-page", "document frame"}}));
+    EXPECT_EQ(Records("help-link"), (std::vector<Fields>{{"help-link", "Les tables et les pages"},
+                                                         {"help-link", "Copier une table"}}));
+    for (const Fields& focus : Records("heard"))
+        EXPECT_NE(focus.at(1), "Help Return") << focus.at(2) << " " << focus.at(3);
+    ASSERT_EQ(Records("help-line").size(), 1u);
+    EXPECT_EQ(Records("help-line")[0].at(1).rfind("Sur la page d'une table, Copier", 0), 0u)
+        << Records("help-line")[0].at(1);
 }
 
 } // namespace
