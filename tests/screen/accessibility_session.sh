@@ -30,7 +30,10 @@ if [[ -z ${TRACINOR_ACCESSIBILITY_BUS:-} ]]; then
     fail "dbus-run-session is not installed (scripts/setup.sh installs dbus)"
   rm -rf "$out"
   mkdir -p "$out"
-  TRACINOR_ACCESSIBILITY_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+  # A runtime folder of the session's own, not shared with another session of the machine. It is
+  # set before the bus starts: the accessibility bus the session bus starts puts its socket there.
+  mkdir -m 700 "$out/runtime"
+  XDG_RUNTIME_DIR=$out/runtime TRACINOR_ACCESSIBILITY_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 
 for tool in Xvfb xdotool xprop; do
@@ -45,9 +48,7 @@ python=/usr/bin/python3
   fail "the accessibility bus is not installed (scripts/setup.sh installs at-spi2-core)"
 [[ -x $program ]] || fail "the window program $program is not built"
 
-# A runtime folder of the session's own, not shared with another session of the machine.
-export XDG_RUNTIME_DIR=$out/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
 
 xvfb=
 window_program=
