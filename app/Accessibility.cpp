@@ -46,9 +46,11 @@ public:
     QStringList actionNames() const override {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
     }
+    // The click runs once the reader has its answer: a click that asks a question (Copier) would
+    // otherwise hold the reader until the question is answered.
     void doAction(const QString& action) override {
         if (action == pressAction())
-            QMetaObject::invokeMethod(widget(), "Click");
+            QMetaObject::invokeMethod(widget(), "Click", Qt::QueuedConnection);
         else
             QAccessibleWidget::doAction(action);
     }

@@ -16,7 +16,6 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
 
 LIMIT = 30
 records = open(sys.argv[1], "a", encoding="utf-8")
@@ -57,16 +56,12 @@ def find(root, role, name):
 
 
 def press(node):
-    """Does the object's "Press" action. The window's own entries answer once their click is
-    done, which for Copier is once its question is answered: the call then runs out of time on
-    the client's side while the window asks, which is no failure."""
+    """Does the object's "Press" action. The window answers at once and clicks the entry
+    afterwards, so that a click which asks a question (Copier) does not hold the reader."""
     action = node.queryAction()
     for index in range(action.nActions):
         if action.getName(index) == "Press":
-            try:
-                action.doAction(index)
-            except GLib.GError:
-                pass
+            action.doAction(index)
             record("copied", node.name)
             return
     raise RuntimeError("no Press action on " + node.name)
