@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Debian package on a minimal Debian 12 system:
+# The Debian package on a minimal system of this machine's release (Debian 12 or Debian 13):
 #
 #   minimal_root.sh PACKAGE FOLDER
 #
-# Makes a minimal root (mmdebstrap --variant=minbase bookworm, from this machine's Debian
+# Makes a minimal root (mmdebstrap --variant=minbase of this machine's release, from its Debian
 # sources) and installs PACKAGE there with apt, without recommended packages, and xvfb, the
 # only other package, to show the window. In that root it then leaves in FOLDER:
 #   pages/          the window's pages and its quit question (window_pages.sh), awaited until
@@ -34,6 +34,7 @@ dpkg-deb -x "$package" "$out/extracted"
 bash "$here/window_pages.sh" "$out/here" "$out/extracted/usr/bin/tracinor" ||
   fail "the window did not show here"
 
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 sources=()
 for file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
   [[ -s $file ]] && sources=("$file") && break
@@ -56,6 +57,6 @@ TMPDIR=$out/tmp mmdebstrap --variant=minbase --mode=root --format=null \
   --customize-hook="copy-in '$package' /tmp" \
   --customize-hook='chroot "$1" apt-get install -y -q /tmp/'"$(basename "$package")" \
   --customize-hook="bash '$out/in-root.sh' \"\$1\"" \
-  bookworm /dev/null "${sources[@]}" >"$out/mmdebstrap.log" 2>&1 ||
+  "$release" /dev/null "${sources[@]}" >"$out/mmdebstrap.log" 2>&1 ||
   fail "the root could not be made: $(tail -n 20 "$out/mmdebstrap.log")"
 rm -rf "$out/tmp" "$out/extracted"
