@@ -21,6 +21,7 @@
 #   appstream       what appstreamcli validate says of the installed metadata, and its status
 #   appstream-homepage  the same of the metadata made with a homepage
 #   desktop         what desktop-file-validate says of the installed desktop entry
+#   removed         the package's files left once apt has removed it (none)
 # and builds the tests preset in root/src/tracinor (its fast tests are run by the caller).
 # Needs root and the Debian archive.
 set -euo pipefail
@@ -92,6 +93,9 @@ echo "exit \$status" >>"$out/appstream-homepage"
 chroot "\$root" desktop-file-validate /usr/share/applications/fr.tracinor.Tracinor.desktop \
   >"$out/desktop" 2>&1 || echo "exit \$?" >>"$out/desktop"
 bash "$here/window_pages.sh" "$out/pages" /usr/bin/tracinor "\$root" $expected
+# Removed with apt: none of the package's files is left.
+chroot "\$root" sh -c 'dpkg -L tracinor >/tmp/tracinor.files && apt-get remove -y -q tracinor >/dev/null &&
+  while read -r file; do [ ! -f "\$file" ] || echo "\$file"; done </tmp/tracinor.files' >"$out/removed"
 chroot "\$root" sh -c 'cd /src/tracinor && cmake --preset tests && cmake --build --preset tests -j 4'
 SCRIPT
 TMPDIR=$out/tmp mmdebstrap --variant=minbase --mode=root --format=directory \

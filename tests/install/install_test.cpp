@@ -482,8 +482,10 @@ void ExpectTheBuildsSaves(const fs::path& saves) {
               static_cast<long>(names.size()));
 }
 
-// Both programs' version, and the window started without a display, as seen in a root.
-void ExpectVersionsAndNoDisplay(const fs::path& root) {
+// Both programs' version, and the window started without a display, as seen in a root; and
+// once apt removed the package there, none of its files left.
+void ExpectVersionsNoDisplayAndRemoval(const fs::path& root) {
+    EXPECT_EQ(ReadFile(root / "removed"), "") << "files left after apt-get remove";
     EXPECT_EQ(ReadFile(root / "version"), "tracinor (Tracinor) " TRACINOR_VERSION
                                           "\ntracinor-export (Tracinor) " TRACINOR_VERSION "\n");
     EXPECT_EQ(ReadFile(root / "no-display"),
@@ -492,26 +494,26 @@ void ExpectVersionsAndNoDisplay(const fs::path& root) {
 
 // The package installed with apt into a minimal root of this machine's release, with Xvfb
 // alone besides: the window draws every page as the package's program does on this machine, the
-// programs print their version, the window without a display says so, and the saves are the
-// build's.
+// programs print their version, the window without a display says so, the saves are the
+// build's, and apt removes the package leaving none of its files.
 TEST(DebianPackage, OnAMinimalSystemTheWindowDrawsAsHereAndSavesAsTheBuild) {
     const fs::path root = RootFolder("TRACINOR_MINIMAL_ROOT");
     EXPECT_EQ(DifferingPages(root / "here", root / "pages"), std::vector<std::string>{});
-    ExpectVersionsAndNoDisplay(root);
+    ExpectVersionsNoDisplayAndRemoval(root);
     ExpectTheBuildsSaves(root / "saves");
 }
 
 // Built from the checkout in a minimal Debian 13 root that holds only its Build-Depends, and
-// installed there with apt: the programs print their version, the saves are the bytes of the
-// build here, and the window draws its pages as here. On Debian 12, Qt 6.4 draws three of them
-// otherwise than Debian 13's Qt 6.8: the scroll bar of Les déflexions' grid (its shades), the
-// about page's paragraph (its letters at other sub-pixel places) and the quit question (Qt's
-// newer question icon, larger, which makes the box larger). The index, the two other tables and
-// the dictionary are the same pixels.
+// installed there with apt (and removed, leaving none of its files): the programs print their
+// version, the saves are the bytes of the build here, and the window draws its pages as here. On
+// Debian 12, Qt 6.4 draws three of them otherwise than Debian 13's Qt 6.8: the scroll bar of Les
+// déflexions' grid (its shades), the about page's paragraph (its letters at other sub-pixel places)
+// and the quit question (Qt's newer question icon, larger, which makes the box larger). The index,
+// the two other tables and the dictionary are the same pixels.
 TEST(DebianPackage, OnAMinimalDebian13SystemItBuildsAndDrawsAndSavesAsHere) {
     const fs::path root = RootFolder("TRACINOR_DEBIAN13_ROOT");
     ASSERT_TRUE(fs::exists(root / "tracinor.deb")) << "built there";
-    ExpectVersionsAndNoDisplay(root);
+    ExpectVersionsNoDisplayAndRemoval(root);
     ExpectTheBuildsSaves(root / "saves");
     const bool debian12 =
         RunProgram(". /etc/os-release && echo \"$VERSION_CODENAME\"").output == "bookworm\n";

@@ -13,6 +13,7 @@
 #   version         what `tracinor --version` and `tracinor-export --version` print
 #   no-display      the standard error and the exit status of `tracinor` without a display
 #   saves/          what `tracinor-export --all` saves there
+#   removed         the package's files left once apt has removed it (none)
 # The root lies in FOLDER while it is made and is removed afterwards. Needs root and the Debian
 # archive.
 set -euo pipefail
@@ -51,6 +52,9 @@ mkdir -p "\$root/tmp/saves"
 chroot "\$root" sh -c 'cd /tmp/saves && /usr/bin/tracinor-export --all out' >/dev/null
 cp -r "\$root/tmp/saves/out" "$out/saves"
 bash "$here/window_pages.sh" "$out/pages" /usr/bin/tracinor "\$root" "$out/here"
+# Removed with apt: none of the package's files is left.
+chroot "\$root" sh -c 'dpkg -L tracinor >/tmp/tracinor.files && apt-get remove -y -q tracinor >/dev/null &&
+  while read -r file; do [ ! -f "\$file" ] || echo "\$file"; done </tmp/tracinor.files' >"$out/removed"
 SCRIPT
 TMPDIR=$out/tmp mmdebstrap --variant=minbase --mode=root --format=null \
   --aptopt='APT::Install-Recommends "false"' --include=xvfb \
