@@ -30,7 +30,7 @@ out=$2
 expected=${3:-}
 [[ -z $expected ]] || expected=$(realpath "$expected")
 here=$(realpath "$(dirname "$0")")
-rm -rf "$out"
+rm -rf --one-file-system "$out"
 mkdir -p "$out/tmp" "$out/source/tracinor"
 out=$(realpath "$out")
 fail() {

@@ -392,9 +392,21 @@ TEST(DebianPackage, LintianFindsNoErrorOrWarningEvenPedantic) {
     const auto check = RunProgram("lintian --pedantic " + Quoted(Package()) +
                                   " 2>&1 | grep -v "
                                   "'^running with root privileges'");
+    // AppStream 1.0 (Debian 13) fails metadata without a homepage (ProblemsBesidesTheHomepage),
+    // which lintian reports; that is all it may report.
+    const auto appstream =
+        RunProgram("appstreamcli validate --no-net " +
+                       Quoted(Prefix() / "share/metainfo" / (kAppId + ".metainfo.xml")),
+                   Errors::Joined);
+    const bool onlyTheHomepage =
+        appstream.status != 0 && ProblemsBesidesTheHomepage(appstream).empty();
     std::istringstream lines(check.output);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
+        if (onlyTheHomepage &&
+            line.rfind("W: tracinor: appstream-metadata-validation-failed ", 0) == 0)
+            continue;
         EXPECT_TRUE(line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) << line;
+    }
     const auto copyright = RunProgram("dpkg-deb --fsys-tarfile " + Quoted(Package()) +
                                       " | tar -xOf - ./usr/share/doc/tracinor/copyright");
     EXPECT_EQ(copyright.output.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
@@ -402,6 +414,13 @@ TEST(DebianPackage, LintianFindsNoErrorOrWarningEvenPedantic) {
                                      0),
               0u);
     EXPECT_NE(copyright.output.find("License: GPL-3+\n"), std::string::npos);
+    // The Adobe Glyph List, compiled into the program, under its own copyright and licence.
+    EXPECT_NE(copyright.output.find("Files: export/pdf/agl-1.2.tsv\n"
+                                    "Copyright: 1997, 1998 Adobe Systems Incorporated\n"
+                                    "License: Adobe-Glyph\n"),
+              std::string::npos);
+    EXPECT_NE(copyright.output.find("\nLicense: Adobe-Glyph\n Permission is hereby granted"),
+              std::string::npos);
 }
 
 // Debian's hardening in both programs; the control-flow protection is compiled in (its
