@@ -38,8 +38,7 @@ test_packages=(
   googletest libgtest-dev libgmock-dev # the tests
   libbenchmark-dev                     # the benchmarks
   clang-format                         # the sources' format
-  clang                                # the fuzz targets (libFuzzer and the sanitizer
-                                       # runtimes: below, named after the release's clang)
+  clang                                # the fuzz targets; libclang-rt-N-dev below
   python3                              # its csv module reads the CSV files back
   locales                              # French regional settings
   fonts-urw-base35                     # a Type 1 face, which the font layer refuses
@@ -62,7 +61,7 @@ test_packages=(
   dpkg-dev debhelper                   # the Debian package: dpkg-buildpackage, dh, dpkg-deb
   lintian                              # the package checked as Debian checks it
   devscripts                           # hardening-check, which reads the programs' hardening
-  mmdebstrap                           # a minimal Debian 12 root the package is installed into
+  mmdebstrap                           # the minimal Debian 12 and 13 roots of the package tests
   bash-completion                      # the completion loader
   acl attr                             # setfacl, getfacl, setfattr, getfattr: ACLs and xattrs kept
   # A screen reader's view of the window: the AT-SPI bus and registry, the pyatspi client the
@@ -109,7 +108,7 @@ depended_version() {
 packages=("${run_packages[@]}")
 if [ "$purpose" = test ]; then
   packages+=("${test_packages[@]}")
-  # Packages whose names carry the version of the release's compiler.
+  # libFuzzer and the sanitizer runtimes, whose package is named after the release's clang.
   installed clang || apt-cache show clang >/dev/null 2>&1 || read_lists
   clang=$(depended_version clang)
   [ -n "$clang" ] || {
