@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages Tracinor needs. Safe to run again: it installs only what is
-# missing. Needs root or sudo.
+# Installs the Debian packages Tracinor needs, on Debian 12 or Debian 13. Safe to run again: it
+# installs only what is missing. Needs root or sudo.
 #
 #   setup.sh run     what building Tracinor and running the window and tracinor-export need
 #   setup.sh test    that, and the readers, tools and servers of the tests and benchmarks
@@ -21,11 +21,11 @@ esac
 # Building and running.
 run_packages=(
   build-essential cmake ninja-build pkg-config # the build
-  clang-format                                 # the sources' format
   fontconfig libfontconfig-dev libfreetype-dev # font lookup and metrics
   libjpeg62-turbo-dev                          # the JPEG pictures
   zlib1g-dev                                   # the PNG pictures draw_pictures writes
   libxlsxwriter-dev                            # the .xlsx workbooks
+  libminizip-dev                               # Debian 13's libxlsxwriter is built on it
   fonts-liberation2 fonts-dejavu-core          # the faces the layout measures with
   qt6-base-dev                                 # the window
   qt6-translations-l10n                        # French texts of Qt's own dialogs
@@ -37,7 +37,8 @@ run_packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev # the tests
   libbenchmark-dev                     # the benchmarks
-  clang libclang-rt-14-dev             # the fuzz targets: clang, libFuzzer, sanitizer runtimes
+  clang-format                         # the sources' format
+  clang                                # the fuzz targets; libclang-rt-N-dev below
   python3                              # its csv module reads the CSV files back
   locales                              # French regional settings
   fonts-urw-base35                     # a Type 1 face, which the font layer refuses
@@ -61,7 +62,7 @@ test_packages=(
   dpkg-dev debhelper                   # the Debian package: dpkg-buildpackage, dh, dpkg-deb
   lintian                              # the package checked as Debian checks it
   devscripts                           # hardening-check, which reads the programs' hardening
-  mmdebstrap                           # a minimal Debian 12 root the package is installed into
+  mmdebstrap                           # the minimal Debian 12 and 13 roots of the package tests
   bash-completion                      # the completion loader
   acl attr                             # setfacl, getfacl, setfattr, getfattr: ACLs and xattrs kept
   # A screen reader's view of the window: the AT-SPI bus and registry, the pyatspi client the
@@ -71,14 +72,6 @@ test_packages=(
   # wl-paste, which reads the clipboard there.
   weston qt6-wayland wl-clipboard
 )
-
-packages=("${run_packages[@]}")
-if [ "$purpose" = test ]; then packages+=("${test_packages[@]}"); fi
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -91,11 +84,54 @@ need_root() {
   fi
 }
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# The package lists, read once when a name is to be looked up and none are there (a fresh
+# system's apt has none).
+lists_read=no
+read_lists() {
+  [ "$lists_read" = no ] || return 0
+  need_root "reading the package lists" "apt-get update"
+  as_root apt-get update -qq
+  lists_read=yes
+}
+
+# The version of the compiler package PACKAGE stands for on this release: "clang" depends on
+# "clang-14" on Debian 12 and on "clang-19" on Debian 13. Read from the installed package, else
+# from the package lists.
+depended_version() {
+  local depends
+  if installed "$1"; then
+    depends=$(dpkg-query -W -f='${Depends}' "$1")
+  else
+    depends=$(apt-cache depends "$1" | sed -n 's/^ *Depends: //p' | tr '\n' ,)
+  fi
+  sed -n "s/^\(.*, *\)\?$1-\([0-9][0-9]*\)\b.*/\2/p" <<<"$depends"
+}
+
+packages=("${run_packages[@]}")
+if [ "$purpose" = test ]; then
+  packages+=("${test_packages[@]}")
+  # libFuzzer and the sanitizer runtimes, whose package is named after the release's clang.
+  installed clang || apt-cache show clang >/dev/null 2>&1 || read_lists
+  clang=$(depended_version clang)
+  [ -n "$clang" ] || {
+    echo "setup: the version of clang this release has was not found (apt-cache depends clang)" >&2
+    exit 1
+  }
+  packages+=("libclang-rt-$clang-dev")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+
 if [ ${#missing[@]} -gt 0 ]; then
   need_root "installing ${missing[*]}" \
     "apt-get update && apt-get install --no-install-recommends ${missing[*]}"
   echo "setup: installing ${missing[*]}"
-  as_root apt-get update -qq
+  read_lists
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 

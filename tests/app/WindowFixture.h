@@ -21,6 +21,14 @@
 
 namespace tracinor {
 
+// Asks the window system to give WINDOW the keyboard, as a click on its frame does, and waits
+// until the application has made it the active window. (A help window counts as active in Qt
+// while its main window is, so waiting for the window itself to be active is not enough.)
+inline bool Activated(QWidget* window) {
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,9 +47,7 @@ protected:
 
     void ShowActive() {
         form->show();
-        form->activateWindow();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(Activated(form.get()));
     }
 
     TTableReports reports;

@@ -80,8 +80,7 @@ TEST_F(KeyboardTest, DownFourTimesThenEnterShowsTheDictionaryAsAClickWould) {
 TEST_F(KeyboardTest, EnterLeavesTheColoursOfAClick) {
     TProgramForm keyboard;
     keyboard.show();
-    QApplication::setActiveWindow(&keyboard);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&keyboard));
+    ASSERT_TRUE(Activated(&keyboard));
     auto labels = [](TProgramForm& window) {
         return std::vector<TJLabel*>{window.JLabel1, window.JLabel5,  window.JLabel7,
                                      window.JLabel9, window.JLabel10, window.JLabel11};
@@ -90,14 +89,12 @@ TEST_F(KeyboardTest, EnterLeavesTheColoursOfAClick) {
     // Dictionnaire, A propos, Index, Les indices, Index, Dictionnaire (labels' places above).
     for (const size_t step : {1u, 2u, 0u, 5u, 0u, 1u}) {
         SCOPED_TRACE(clicked[step]->Caption().toStdString());
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(Activated(form.get()));
         TJLabel* label = clicked[step];
         label->PointerMoved(label->rect().center());
         QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
         label->PointerLeft();
-        QApplication::setActiveWindow(&keyboard);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&keyboard));
+        ASSERT_TRUE(Activated(&keyboard));
         entered[step]->setFocus();
         QTest::keyClick(entered[step], Qt::Key_Return);
         EXPECT_EQ(keyboard.CurrentPage(), form->CurrentPage());
@@ -259,7 +256,7 @@ TEST_F(KeyboardTest, EscapeClosesTheHelpWindow) {
     Press(Qt::Key_F1);
     ASSERT_NE(form->HelpWindow(), nullptr);
     ASSERT_TRUE(form->HelpWindow()->isVisible());
-    QApplication::setActiveWindow(form->HelpWindow());
+    ASSERT_TRUE(Activated(form->HelpWindow()));
     ASSERT_EQ(Focused()->window(), form->HelpWindow());
     Press(Qt::Key_Escape);
     EXPECT_FALSE(form->HelpWindow()->isVisible());
@@ -272,7 +269,7 @@ TEST_F(KeyboardTest, TheHelpOpensWithTheKeyboardInItsPageAndItsTopicMarked) {
     form->ProgramFolder = QStringLiteral(TRACINOR_SOURCE_DIR "/resources");
     for (const bool aide : {false, true}) {
         SCOPED_TRACE(aide ? "Aide" : "F1");
-        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(Activated(form.get()));
         if (aide) {
             form->JLabel6->setFocus();
             Press(Qt::Key_Return);
@@ -281,7 +278,7 @@ TEST_F(KeyboardTest, TheHelpOpensWithTheKeyboardInItsPageAndItsTopicMarked) {
         }
         THelpWindow* help = form->HelpWindow();
         ASSERT_NE(help, nullptr);
-        QApplication::setActiveWindow(help);
+        ASSERT_TRUE(Activated(help));
         auto* browser = help->findChild<QTextBrowser*>();
         auto* index = help->findChild<QListWidget*>();
         ASSERT_TRUE(browser && index);

@@ -422,12 +422,13 @@ TEST_F(SaveEdges, TheDocumentFontResolvesByItsOwnSubstitutes) {
 }
 
 // A configuration of the user's is fontconfig's to read: one that rejects Liberation Sans
-// leaves Arial without a face.
+// leaves Arial without a face. The pattern is absolute: fontconfig 2.15 (Debian 13) reads a
+// relative one from the current folder.
 TEST_F(SaveEdges, TheUsersFontConfigurationIsRead) {
     fs::create_directories(folder_ / "home/.config/fontconfig");
     WriteFile(PathOf("home/.config/fontconfig/fonts.conf"),
               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-              "<fontconfig><selectfont><rejectfont><glob>*/LiberationSans-*</glob></rejectfont>"
+              "<fontconfig><selectfont><rejectfont><glob>/*/LiberationSans-*</glob></rejectfont>"
               "</selectfont></fontconfig>\n");
     const ProgramResult r =
         Export("2 csv " + Quoted(PathOf("rejected.csv")),

@@ -4,6 +4,7 @@
 // of groff, and the programs run from the installed tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -123,14 +124,30 @@ TEST(InstalledTree, TheDesktopEntryValidatesAndStartsTheProgramWithItsIcon) {
         EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
 }
 
+// The errors and warnings of an appstreamcli run, and its failure, but for the one warning
+// AppStream 1.0 (Debian 13) gives metadata without a homepage, which the build names only when
+// it is given one (TRACINOR_HOMEPAGE; AppStream 0.16 of Debian 12 asks for none).
+std::vector<std::string> ProblemsBesidesTheHomepage(const test_support::ProgramResult& run) {
+    std::vector<std::string> problems;
+    bool homepage = false;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("url-homepage-missing") != std::string::npos)
+            homepage = true;
+        else if (line.find("E:") != std::string::npos || line.find("W:") != std::string::npos)
+            problems.push_back(line);
+    }
+    if (run.status != 0 && !(homepage && problems.empty()))
+        problems.push_back("exit " + std::to_string(run.status));
+    return problems;
+}
+
 TEST(InstalledTree, TheMetadataValidatesAndNamesTheDesktopEntry) {
     const fs::path metainfo = Prefix() / "share/metainfo" / (kAppId + ".metainfo.xml");
     // The whole tree: the metadata and the desktop entry it names.
     const auto check =
         RunProgram("appstreamcli validate-tree --no-net " + Quoted(Prefix()), Errors::Joined);
-    EXPECT_EQ(check.status, 0) << check.output;
-    EXPECT_EQ(check.output.find("W:"), std::string::npos) << check.output;
-    EXPECT_EQ(check.output.find("E:"), std::string::npos) << check.output;
+    EXPECT_EQ(ProblemsBesidesTheHomepage(check), std::vector<std::string>{}) << check.output;
     const std::string text = ReadFile(metainfo);
     EXPECT_NE(text.find("<id>" + kAppId + "</id>"), std::string::npos);
     EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
@@ -138,8 +155,7 @@ TEST(InstalledTree, TheMetadataValidatesAndNamesTheDesktopEntry) {
     EXPECT_NE(check.output.find(kAppId + ".metainfo.xml"), std::string::npos) << check.output;
     // With its network checks too: the metadata names no address the build was not given.
     const auto online = RunProgram("appstreamcli validate " + Quoted(metainfo), Errors::Joined);
-    EXPECT_EQ(online.status, 0) << online.output;
-    EXPECT_EQ(online.output.find("W:"), std::string::npos) << online.output;
+    EXPECT_EQ(ProblemsBesidesTheHomepage(online), std::vector<std::string>{}) << online.output;
     for (const char* part : {"<project_license>GPL-3.0-or-later</project_license>",
                              "<languages>\n    <lang>fr</lang>\n  </languages>",
                              "<summary>Normal values of the electrocardiogram",
@@ -344,11 +360,29 @@ TEST(DebianPackage, DependsOnTheLibrariesItLinksAndWhatItNeedsAtRunTime) {
     for (auto it = std::sregex_iterator(depends.begin(), depends.end(), name);
          it != std::sregex_iterator(); ++it)
         names.insert((*it)[2]);
-    for (const char* package :
-         {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-          "libqt6printsupport6", "libfontconfig1", "libfreetype6", "libjpeg62-turbo",
-          "libxlsxwriter4", "fonts-liberation2", "fonts-dejavu-core", "qt6-qpa-plugins",
-          "libcups2"})
+    // Every library the programs link, by the package of this release that holds it
+    // (libxlsxwriter4 on Debian 12, libxlsxwriter8 on Debian 13), and what they open at run time.
+    TempFolder folder;
+    ASSERT_EQ(RunProgram("dpkg-deb -x " + Quoted(Package()) + " " + Quoted(folder.Path())).status,
+              0);
+    std::set<std::string> wanted = {"fonts-liberation2", "fonts-dejavu-core", "qt6-qpa-plugins"};
+    for (const char* program : {"usr/bin/tracinor", "usr/bin/tracinor-export"}) {
+        const auto owners =
+            RunProgram("objdump -p " + Quoted(folder.Path() / program) +
+                       " | awk '$1 == \"NEEDED\" {print $2}' | while read -r library; do"
+                       " dpkg -S \"*/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$library\" |"
+                       " sed -n '1s/:.*//p'; done");
+        ASSERT_EQ(owners.status, 0);
+        std::istringstream lines(owners.output);
+        for (std::string owner; std::getline(lines, owner);)
+            wanted.insert(owner);
+    }
+    for (const char* library : {"libc6", "libqt6widgets6", "libxlsxwriter", "libcups2"})
+        EXPECT_TRUE(std::any_of(
+            wanted.begin(), wanted.end(),
+            [library](const std::string& package) { return package.rfind(library, 0) == 0; }))
+            << library << " linked";
+    for (const std::string& package : wanted)
         EXPECT_EQ(names.count(package), 1u) << package << " in " << depends;
     // Qt prints through libcups: no CUPS command is run.
     EXPECT_EQ(names.count("cups-client"), 0u) << depends;
@@ -358,9 +392,21 @@ TEST(DebianPackage, LintianFindsNoErrorOrWarningEvenPedantic) {
     const auto check = RunProgram("lintian --pedantic " + Quoted(Package()) +
                                   " 2>&1 | grep -v "
                                   "'^running with root privileges'");
+    // AppStream 1.0 (Debian 13) fails metadata without a homepage (ProblemsBesidesTheHomepage),
+    // which lintian reports; that is all it may report.
+    const auto appstream =
+        RunProgram("appstreamcli validate --no-net " +
+                       Quoted(Prefix() / "share/metainfo" / (kAppId + ".metainfo.xml")),
+                   Errors::Joined);
+    const bool onlyTheHomepage =
+        appstream.status != 0 && ProblemsBesidesTheHomepage(appstream).empty();
     std::istringstream lines(check.output);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
+        if (onlyTheHomepage &&
+            line.rfind("W: tracinor: appstream-metadata-validation-failed ", 0) == 0)
+            continue;
         EXPECT_TRUE(line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) << line;
+    }
     const auto copyright = RunProgram("dpkg-deb --fsys-tarfile " + Quoted(Package()) +
                                       " | tar -xOf - ./usr/share/doc/tracinor/copyright");
     EXPECT_EQ(copyright.output.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
@@ -368,6 +414,13 @@ TEST(DebianPackage, LintianFindsNoErrorOrWarningEvenPedantic) {
                                      0),
               0u);
     EXPECT_NE(copyright.output.find("License: GPL-3+\n"), std::string::npos);
+    // The Adobe Glyph List, compiled into the program, under its own copyright and licence.
+    EXPECT_NE(copyright.output.find("Files: export/pdf/agl-1.2.tsv\n"
+                                    "Copyright: 1997, 1998 Adobe Systems Incorporated\n"
+                                    "License: Adobe-Glyph\n"),
+              std::string::npos);
+    EXPECT_NE(copyright.output.find("\nLicense: Adobe-Glyph\n Permission is hereby granted"),
+              std::string::npos);
 }
 
 // Debian's hardening in both programs; the control-flow protection is compiled in (its
@@ -377,10 +430,18 @@ TEST(DebianPackage, BothProgramsAreHardened) {
     TempFolder folder;
     ASSERT_EQ(RunProgram("dpkg-deb -x " + Quoted(Package()) + " " + Quoted(folder.Path())).status,
               0);
+    // Branch protection is arm64's (BTI and PAC); Debian 13's hardening-check looks for it on
+    // every architecture.
+    const std::string branchProtection =
+        RunProgram("hardening-check --help 2>&1 | grep -q nobranchprotection").status == 0 &&
+                RunProgram("dpkg --print-architecture").output != "arm64\n"
+            ? " --nobranchprotection"
+            : "";
     for (const char* program : {"usr/bin/tracinor", "usr/bin/tracinor-export"}) {
         const fs::path file = folder.Path() / program;
         const auto check =
-            RunProgram("hardening-check --nocfprotection " + Quoted(file), Errors::Joined);
+            RunProgram("hardening-check --nocfprotection" + branchProtection + " " + Quoted(file),
+                       Errors::Joined);
         EXPECT_EQ(check.status, 0) << check.output;
         EXPECT_NE(RunProgram("objdump -d " + Quoted(file) + " | grep -m 1 -c endbr64").output,
                   "0\n")
@@ -401,28 +462,27 @@ TEST(DebianPackage, ASecondBuildElsewhereGivesTheSameBytes) {
     fs::remove_all(again);
 }
 
-// The package installed with apt into a minimal Debian 12 root, with Xvfb alone besides: the
-// window draws every page as the package's program does on this machine, the programs print
-// their version, the window without a display says so, and the saves are the build's.
-TEST(DebianPackage, OnAMinimalSystemTheWindowDrawsAsHereAndSavesAsTheBuild) {
-    const fs::path out = fs::path(std::getenv("TRACINOR_DEBIAN_PACKAGE")).concat("-minimal");
-    const auto run = RunProgram(
-        "bash " + Quoted(fs::path(TRACINOR_SOURCE_DIR) / "tests/install/minimal_root.sh") + " " +
-            Quoted(Package()) + " " + Quoted(out),
-        Errors::Joined);
-    ASSERT_EQ(run.status, 0) << run.output;
+fs::path RootFolder(const char* variable) {
+    return fs::path(std::getenv(variable));
+}
+
+// The pages the window draws, which differ between two folders of screenshots.
+std::vector<std::string> DifferingPages(const fs::path& one, const fs::path& other) {
+    std::vector<std::string> differing;
     for (const char* page :
          {"index", "deflexions", "intervalles", "indices", "dictionnaire", "apropos", "question"}) {
         const std::string name = std::string(page) + ".png";
-        const auto differ = RunProgram("compare -metric AE " + Quoted(out / "here" / name) + " " +
-                                           Quoted(out / "pages" / name) + " null:",
+        const auto differ = RunProgram("compare -metric AE " + Quoted(one / name) + " " +
+                                           Quoted(other / name) + " null:",
                                        Errors::Joined);
-        EXPECT_EQ(differ.output, "0") << page << ": differing pixels";
+        if (differ.output != "0") differing.push_back(page);
     }
-    EXPECT_EQ(ReadFile(out / "version"), "tracinor (Tracinor) " TRACINOR_VERSION
-                                         "\ntracinor-export (Tracinor) " TRACINOR_VERSION "\n");
-    EXPECT_EQ(ReadFile(out / "no-display"),
-              "tracinor: no display to open the window on: DISPLAY is not set\nexit 1\n");
+    return differing;
+}
+
+// What a root's tracinor-export saved, each file beside what the build saves here, dates and
+// the RTF and Word files' font table masked.
+void ExpectTheBuildsSaves(const fs::path& saves) {
     TempFolder folder;
     ASSERT_EQ(RunProgram("cd " + Quoted(folder.Path()) + " && " + Quoted(TRACINOR_EXPORT_EXE) +
                          " --all out")
@@ -432,13 +492,85 @@ TEST(DebianPackage, OnAMinimalSystemTheWindowDrawsAsHereAndSavesAsTheBuild) {
     for (const auto& file : fs::directory_iterator(folder.Path() / "out")) {
         const std::string name = file.path().filename().string();
         names.insert(name);
-        EXPECT_TRUE(WithoutFontTable(WithoutDates(out / "saves" / name)) ==
+        EXPECT_TRUE(WithoutFontTable(WithoutDates(saves / name)) ==
                     WithoutFontTable(WithoutDates(file.path())))
             << name;
     }
     EXPECT_EQ(names.size(), 33u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(out / "saves"), fs::directory_iterator()),
+    EXPECT_EQ(std::distance(fs::directory_iterator(saves), fs::directory_iterator()),
               static_cast<long>(names.size()));
+}
+
+// Both programs' version, and the window started without a display, as seen in a root; and
+// once apt removed the package there, none of its files left.
+void ExpectVersionsNoDisplayAndRemoval(const fs::path& root) {
+    EXPECT_EQ(ReadFile(root / "removed"), "") << "files left after apt-get remove";
+    EXPECT_EQ(ReadFile(root / "version"), "tracinor (Tracinor) " TRACINOR_VERSION
+                                          "\ntracinor-export (Tracinor) " TRACINOR_VERSION "\n");
+    EXPECT_EQ(ReadFile(root / "no-display"),
+              "tracinor: no display to open the window on: DISPLAY is not set\nexit 1\n");
+}
+
+// The package installed with apt into a minimal root of this machine's release, with Xvfb
+// alone besides: the window draws every page as the package's program does on this machine, the
+// programs print their version, the window without a display says so, the saves are the
+// build's, and apt removes the package leaving none of its files.
+TEST(DebianPackage, OnAMinimalSystemTheWindowDrawsAsHereAndSavesAsTheBuild) {
+    const fs::path root = RootFolder("TRACINOR_MINIMAL_ROOT");
+    EXPECT_EQ(DifferingPages(root / "here", root / "pages"), std::vector<std::string>{});
+    ExpectVersionsNoDisplayAndRemoval(root);
+    ExpectTheBuildsSaves(root / "saves");
+}
+
+// Built from the checkout in a minimal Debian 13 root that holds only its Build-Depends, and
+// installed there with apt (and removed, leaving none of its files): the programs print their
+// version, the saves are the bytes of the build here, and the window draws its pages as here. On
+// Debian 12, Qt 6.4 draws three of them otherwise than Debian 13's Qt 6.8: the scroll bar of Les
+// déflexions' grid (its shades), the about page's paragraph (its letters at other sub-pixel places)
+// and the quit question (Qt's newer question icon, larger, which makes the box larger). The index,
+// the two other tables and the dictionary are the same pixels.
+TEST(DebianPackage, OnAMinimalDebian13SystemItBuildsAndDrawsAndSavesAsHere) {
+    const fs::path root = RootFolder("TRACINOR_DEBIAN13_ROOT");
+    ASSERT_TRUE(fs::exists(root / "tracinor.deb")) << "built there";
+    ExpectVersionsNoDisplayAndRemoval(root);
+    ExpectTheBuildsSaves(root / "saves");
+    const bool debian12 =
+        RunProgram(". /etc/os-release && echo \"$VERSION_CODENAME\"").output == "bookworm\n";
+    const std::vector<std::string> drawnOtherwise =
+        debian12 ? std::vector<std::string>{"deflexions", "apropos", "question"}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(DifferingPages(RootFolder("TRACINOR_MINIMAL_ROOT") / "here", root / "pages"),
+              drawnOtherwise);
+    // Its own libraries: Debian 13's libxlsxwriter, named by the package's computed Depends.
+    const std::string depends =
+        RunProgram("dpkg-deb -f " + Quoted(root / "tracinor.deb") + " Depends").output;
+    EXPECT_NE(depends.find("libxlsxwriter8"), std::string::npos) << depends;
+}
+
+// Debian 13's lintian, appstreamcli and desktop-file-validate on the package built there. Its
+// appstreamcli (1.0) wants a homepage, which the metadata names only when the build is given
+// one (TRACINOR_HOMEPAGE): without it, that warning, and lintian's report of it, is all they
+// find; with one, the metadata validates.
+TEST(DebianPackage, OnDebian13ItsOwnValidatorsFindOnlyTheMissingHomepage) {
+    const fs::path root = RootFolder("TRACINOR_DEBIAN13_ROOT");
+    std::istringstream lines(ReadFile(root / "lintian"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) {
+            EXPECT_EQ(line.rfind("W: tracinor: appstream-metadata-validation-failed ", 0), 0u)
+                << line;
+        }
+    const std::string appstream = ReadFile(root / "appstream");
+    EXPECT_EQ(appstream.find("E:"), std::string::npos) << appstream;
+    std::istringstream found(appstream);
+    for (std::string line; std::getline(found, line);)
+        if (line.rfind("W:", 0) == 0) {
+            EXPECT_NE(line.find("url-homepage-missing"), std::string::npos) << line;
+        }
+    const std::string homepage = ReadFile(root / "appstream-homepage");
+    EXPECT_NE(homepage.find("exit 0\n"), std::string::npos) << homepage;
+    EXPECT_EQ(homepage.find("W:"), std::string::npos) << homepage;
+    EXPECT_EQ(homepage.find("E:"), std::string::npos) << homepage;
+    EXPECT_EQ(ReadFile(root / "desktop"), "") << "no error, warning or hint";
 }
 
 // The installed programs' own options: the version, and the window with no display.

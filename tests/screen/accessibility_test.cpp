@@ -61,7 +61,7 @@ protected:
             for (const Fields& wait : records_["wait"])
                 std::cout << "A wait that ran out: " << wait.at(1) << "\n";
     }
-    static const std::vector<Fields>& Records(const std::string& kind) { return records_[kind]; }
+    static const std::vector<Fields>& Records(const char* kind) { return records_[kind]; }
 
     static inline std::unique_ptr<tracinor::test_support::TempFolder> own_;
     static inline std::string failure_;
