@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
 #include <new>
 #include <utility>
 
@@ -57,7 +58,39 @@ QString ErrorText(const char* what) {
     return FromCp1252(bytes.toStdString());
 }
 
+// The system's reason, in French, as the end of a sentence.
+QString FrenchReason(int systemError) {
+    return QString::fromUtf8(FrenchSystemMessage(systemError)) + QLatin1Char('.');
+}
+
 } // namespace
+
+QString FileErrorMessage(const FileError& error) {
+    const QString path = QStringLiteral("\u00AB ") +
+                         QFile::decodeName(QByteArray::fromStdString(error.Path())) +
+                         QStringLiteral(" \u00BB. ");
+    switch (error.Fault()) {
+    case FileFault::Create:
+        return QStringLiteral("Impossible de cr\u00E9er le fichier ") + path +
+               FrenchReason(error.SystemError());
+    case FileFault::CreateNotRegular:
+        return QStringLiteral("Impossible de cr\u00E9er le fichier ") + path +
+               QStringLiteral("Ce n'est pas un fichier ordinaire.");
+    case FileFault::TemporaryInFolder:
+        return QStringLiteral("Impossible de cr\u00E9er un fichier temporaire dans le dossier ") +
+               path + FrenchReason(error.SystemError());
+    case FileFault::Write:
+        return QStringLiteral("Impossible d'\u00E9crire le fichier ") + path +
+               FrenchReason(error.SystemError());
+    case FileFault::Other:
+        break;
+    }
+    return ErrorText(error.what());
+}
+
+QString OutOfMemoryMessage() {
+    return FrenchReason(ENOMEM);
+}
 
 TTableCommands::TTableCommands(TUserDialogs& dialogs, TTableReports* reports,
                                TFilterFactory createFilter, TPrintDeviceFactory printDevice,
@@ -69,7 +102,9 @@ void TTableCommands::Run(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::bad_alloc&) {
-        dialogs_.Error(owner_, QStringLiteral("Out of memory"));
+        dialogs_.Error(owner_, OutOfMemoryMessage());
+    } catch (const FileError& error) {
+        dialogs_.Error(owner_, FileErrorMessage(error));
     } catch (const std::exception& error) {
         dialogs_.Error(owner_, ErrorText(error.what()));
     }
