@@ -127,19 +127,28 @@ void TTableCommands::Save(const TableDescriptor& table, TSaveDialog& dialog) {
 
 void TTableCommands::SaveTable(const TableDescriptor& table, TSaveDialog& dialog) {
     const int page = table.Number;
-    if (!reports_) throw Error("The report templates are missing");
+    if (!reports_) throw Error("Les mod\u00E8les d'impression sont absents.");
     reports_->Feed.CursorOfPage(page) = 1;
     dialog.FileName = FromCp1252(table.DefaultFileName);
     const std::optional<TSaveAnswer> answer = dialogs_.Save(owner_, dialog);
     if (!answer) return;
     const std::vector<SaveFileType>& types = dialog.Types();
     if (answer->FilterIndex < 1 || answer->FilterIndex > static_cast<int>(types.size()))
-        throw Error("No file type " + std::to_string(answer->FilterIndex));
+        throw Error("Aucun type de fichier " + std::to_string(answer->FilterIndex) + ".");
     dialog.FilterIndex = answer->FilterIndex;
     const SaveFileType& type = types[static_cast<size_t>(answer->FilterIndex - 1)];
     // A name that names no file to write (none, a folder, a device) is refused as it stands.
-    const std::string problem = SaveNameProblem(QFile::encodeName(answer->FileName).toStdString());
-    if (!problem.empty()) throw Error(problem);
+    const QString quoted = QStringLiteral("\u00AB ") + answer->FileName + QStringLiteral(" \u00BB");
+    switch (SaveNameFaultOf(QFile::encodeName(answer->FileName).toStdString())) {
+    case SaveNameFault::NoName:
+        throw Error("Aucun nom de fichier n'est donn\u00E9.");
+    case SaveNameFault::Folder:
+        throw Error((quoted + QStringLiteral(" est un dossier.")).toStdString());
+    case SaveNameFault::NotRegular:
+        throw Error((quoted + QStringLiteral(" n'est pas un fichier ordinaire.")).toStdString());
+    case SaveNameFault::None:
+        break;
+    }
     const QString path = WithExtension(answer->FileName, QString::fromStdString(type.Pattern));
     {
         // The command owns the filter; the report only uses it during the run.
@@ -156,7 +165,7 @@ void TTableCommands::Print(const TableDescriptor& table) {
 
 void TTableCommands::PrintTable(int page) {
     if (Message(PrintQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) return;
-    if (!reports_) throw Error("The report templates are missing");
+    if (!reports_) throw Error("Les mod\u00E8les d'impression sont absents.");
     reports_->Feed.RowCursor1 = 1;
     reports_->Feed.RowCursor2 = 1;
     reports_->Feed.RowCursor3 = 1;

@@ -44,9 +44,10 @@ using TPrintDeviceFactory = std::function<std::unique_ptr<TRpPrintDevice>(const 
 // Where Copier puts a table's text (PutOnClipboard in the window).
 using TClipboardSink = std::function<void(const QString& text)>;
 
-// An error a command raises is shown by the dialogs' error dialog, in French for a file error
-// (FileErrorMessage) and for std::bad_alloc (OutOfMemoryMessage), else its text read as UTF-8
-// or, failing that, as Windows-1252; the program goes on.
+// An error a command raises is shown by the dialogs' error dialog, in French: a file error as
+// FileErrorMessage words it, std::bad_alloc as OutOfMemoryMessage, the window's own errors (a
+// name that names no file, the printer's refusals) as they are raised; any other error's text
+// read as UTF-8 or, failing that, as Windows-1252. The program goes on.
 class TTableCommands {
 public:
     // `reports` may be null: Enregistrer and Imprimer then raise Error. `owner` is the window

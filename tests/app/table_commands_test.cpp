@@ -129,9 +129,9 @@ TEST_F(TableCommandsTest, WithoutTheTemplatesTheErrorIsShown) {
     Commands(nullptr).Save(TableOfPage(4), dialog);
     dialogs.Answers = {mrYes};
     Commands(nullptr).Print(TableOfPage(4));
-    EXPECT_EQ(dialogs.Errors,
-              (std::vector<QString>{QStringLiteral("The report templates are missing"),
-                                    QStringLiteral("The report templates are missing")}));
+    EXPECT_EQ(dialogs.Errors, (std::vector<QString>{
+                                  QStringLiteral("Les mod\u00E8les d'impression sont absents."),
+                                  QStringLiteral("Les mod\u00E8les d'impression sont absents.")}));
     EXPECT_TRUE(dialogs.Saves.empty());
     ASSERT_EQ(dialogs.Messages.size(), 1u) << "the print question only";
     EXPECT_EQ(dialogs.Messages[0].Text, PrintQuestion());
@@ -173,6 +173,30 @@ TEST_F(TableCommandsTest, AFileThatCannotBeCreatedIsShownInFrench) {
             << processLocale;
         EXPECT_TRUE(dialogs.Messages.empty()) << "no success message";
     }
+}
+
+// A name that names no file to write is refused in French, the name as chosen.
+TEST_F(TableCommandsTest, ANameThatNamesNoFileIsRefusedInFrench) {
+    const QString here = InFolder("");
+    struct Case {
+        QString chosen;
+        QString said;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dev/null"),
+         QStringLiteral("\u00AB /dev/null \u00BB n'est pas un fichier ordinaire.")},
+        {here, QStringLiteral("\u00AB ") + here + QStringLiteral(" \u00BB est un dossier.")},
+        {QString(), QStringLiteral("Aucun nom de fichier n'est donn\u00E9.")},
+    };
+    for (const Case& c : cases) {
+        TSaveDialog dialog(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes());
+        dialogs.SaveAnswers = {TSaveAnswer{c.chosen, 6}};
+        dialogs.Errors.clear();
+        Commands(&reports).Save(TableOfPage(3), dialog);
+        EXPECT_EQ(dialogs.Errors, std::vector<QString>{c.said}) << c.chosen.toStdString();
+        EXPECT_TRUE(filterFiles.empty()) << "no filter made";
+    }
+    EXPECT_TRUE(folder.Files().empty());
 }
 
 // Each file error the window may show, worded in French from its data, while its own text stays
