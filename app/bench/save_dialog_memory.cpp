@@ -22,6 +22,7 @@
 
 #include "app/Programme.h"
 #include "app/SaveDialog.h"
+#include "app/StableIcons.h"
 #include "app/WindowFonts.h"
 
 namespace {
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
             folder = QString::fromLocal8Bit(argv[i]);
     }
     tracinor::UseWindowFaces();
+    tracinor::UseStableIcons();
     QTranslator qtFrench;
     if (qtFrench.load(QStringLiteral("qtbase_fr"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

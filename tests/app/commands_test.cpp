@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
 #include <cstdio>
@@ -546,6 +547,26 @@ TEST(SaveDialogFolder, StartsInTracinorUnderHomeOrHome) {
     const QString home = QDir::homePath();
     const bool hasFolder = QFileInfo(home + QStringLiteral("/Tracinor")).isDir();
     EXPECT_EQ(TSaveDialog::InitialDir(), hasFolder ? home + QStringLiteral("/Tracinor") : home);
+}
+
+// Every save makes its file dialog and messages anew; they draw the icon pixmaps the first ones
+// drew, found again in Qt's pixmap cache, rather than new pixmaps each leaving a key there.
+TEST(SaveDialogIcons, EachSavesDialogsDrawTheIconPixmapsOfTheFirst) {
+    auto messageIcon = [] {
+        const auto message = CreateMessageDialog(nullptr, QStringLiteral("Le fichier a bien"),
+                                                 TMsgDlgType::mtInformation, mbOK);
+        return message->iconPixmap().cacheKey();
+    };
+    EXPECT_EQ(messageIcon(), messageIcon());
+    const TSaveDialog settings(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes());
+    auto backIcon = [&] {
+        const TFileSaveDialog dialog(nullptr, settings);
+        const auto* back = dialog.findChild<QToolButton*>(QStringLiteral("backButton"));
+        return back ? back->icon().pixmap(16).cacheKey() : 0;
+    };
+    const qint64 first = backIcon();
+    EXPECT_NE(first, 0) << "the file dialog's back button";
+    EXPECT_EQ(backIcon(), first);
 }
 
 TEST_F(WindowTest, TheRealMessageDialogs) {
