@@ -220,16 +220,25 @@ TEST_F(SaveTest, ANameWithAnExtensionKeepsIt) {
     EXPECT_EQ(dialogs->Messages.back().Text, SavedMessage(QStringLiteral("indices.texte")));
 }
 
-// The command line's rule: a name that names a folder or a device is refused, nothing written.
+// The command line's rule: a name that names a folder or a device is refused, nothing written,
+// and the window says why in French, the name as chosen.
 TEST_F(SaveTest, ANameThatNamesNoFileIsRefused) {
     form->SetCurrentPage(2);
-    for (const QString& name : {InFolder(""), InFolder("."), QStringLiteral("/dev/null")}) {
+    const auto quoted = [](const QString& name) {
+        return QStringLiteral("\u00AB ") + name + QStringLiteral(" \u00BB");
+    };
+    const std::pair<QString, QString> cases[] = {
+        {InFolder(""), quoted(InFolder("")) + QStringLiteral(" est un dossier.")},
+        {InFolder("."), quoted(InFolder(".")) + QStringLiteral(" est un dossier.")},
+        {QStringLiteral("/dev/null"),
+         quoted(QStringLiteral("/dev/null")) + QStringLiteral(" n'est pas un fichier ordinaire.")},
+        {QString(), QStringLiteral("Aucun nom de fichier n'est donn\u00E9.")},
+    };
+    for (const auto& [name, said] : cases) {
         dialogs->Errors.clear();
         dialogs->SaveAnswers = {TSaveAnswer{name, 6}};
         form->JLabel3Click();
-        ASSERT_EQ(dialogs->Errors.size(), 1u) << name.toStdString();
-        EXPECT_TRUE(dialogs->Errors[0].startsWith(QLatin1Char('"') + name + QLatin1Char('"')))
-            << dialogs->Errors[0].toStdString();
+        EXPECT_EQ(dialogs->Errors, std::vector<QString>{said}) << name.toStdString();
     }
     EXPECT_TRUE(dialogs->Messages.empty());
     EXPECT_TRUE(createdFiles.empty());

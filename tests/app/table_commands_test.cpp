@@ -175,30 +175,6 @@ TEST_F(TableCommandsTest, AFileThatCannotBeCreatedIsShownInFrench) {
     }
 }
 
-// A name that names no file to write is refused in French, the name as chosen.
-TEST_F(TableCommandsTest, ANameThatNamesNoFileIsRefusedInFrench) {
-    const QString here = InFolder("");
-    struct Case {
-        QString chosen;
-        QString said;
-    };
-    const Case cases[] = {
-        {QStringLiteral("/dev/null"),
-         QStringLiteral("\u00AB /dev/null \u00BB n'est pas un fichier ordinaire.")},
-        {here, QStringLiteral("\u00AB ") + here + QStringLiteral(" \u00BB est un dossier.")},
-        {QString(), QStringLiteral("Aucun nom de fichier n'est donn\u00E9.")},
-    };
-    for (const Case& c : cases) {
-        TSaveDialog dialog(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes());
-        dialogs.SaveAnswers = {TSaveAnswer{c.chosen, 6}};
-        dialogs.Errors.clear();
-        Commands(&reports).Save(TableOfPage(3), dialog);
-        EXPECT_EQ(dialogs.Errors, std::vector<QString>{c.said}) << c.chosen.toStdString();
-        EXPECT_TRUE(filterFiles.empty()) << "no filter made";
-    }
-    EXPECT_TRUE(folder.Files().empty());
-}
-
 // Each file error the window may show, worded in French from its data, while its own text stays
 // the English line of the command line.
 struct FileErrorCase {
