@@ -269,20 +269,21 @@ double TQtPrintDevice::PhysicalOffsetY() {
 }
 
 void TQtPrintDevice::BeginDoc(const std::string& title, int copies) {
-    if (!printer_) throw Error("No printer is installed");
+    if (!printer_) throw Error("Aucune imprimante n'est install\u00E9e.");
     printer_->setDocName(title.empty() ? title_ : FromCp1252(title));
     printer_->setCopyCount(copies);
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {
         painter_.reset();
-        throw Error("The printer " + Cp1252FromUtf8(printer_->printerName().toStdString()) +
-                    " cannot print");
+        throw Error("L'imprimante \u00AB " + printer_->printerName().toStdString() +
+                    " \u00BB ne peut pas imprimer.");
     }
     canvas_->Begin(*painter_);
 }
 
 void TQtPrintDevice::NewPage() {
-    if (painter_ && !printer_->newPage()) throw Error("The printer cannot begin a new page");
+    if (painter_ && !printer_->newPage())
+        throw Error("L'imprimante ne peut pas commencer une nouvelle page.");
 }
 
 void TQtPrintDevice::EndDoc() {
@@ -290,7 +291,7 @@ void TQtPrintDevice::EndDoc() {
     canvas_->End();
     const bool ended = painter_->end();
     painter_.reset();
-    if (!ended) throw Error("The printer cannot complete the document");
+    if (!ended) throw Error("L'imprimante ne peut pas terminer le document.");
 }
 
 void TQtPrintDevice::Abort() {

@@ -241,9 +241,10 @@ std::optional<TSaveAnswer> ExecuteSaveDialog(QWidget* owner, TSaveDialog& dialog
         if (result == QDialog::Accepted && !files.isEmpty())
             answer = TSaveAnswer{files.first(), box.SelectedFilterIndex()};
     }
-    // The dialog's icons (its buttons', its file list's) stay in Qt's pixmap cache under keys of
-    // their own, which no later dialog asks for: released with the dialog, or every save would
-    // keep them.
+    // The pixmaps the dialog's icons drew (its buttons', its file list's) stay in Qt's pixmap
+    // cache: released with the dialog, or every save would keep them. The cache still keeps a
+    // key for each; the style's icons, made once (app/StableIcons.h), find theirs again at the
+    // next save.
     QPixmapCache::clear();
     return answer;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
 #include <new>
 #include <utility>
 
@@ -57,7 +58,39 @@ QString ErrorText(const char* what) {
     return FromCp1252(bytes.toStdString());
 }
 
+// The system's reason, in French, as the end of a sentence.
+QString FrenchReason(int systemError) {
+    return QString::fromUtf8(FrenchSystemMessage(systemError)) + QLatin1Char('.');
+}
+
 } // namespace
+
+QString FileErrorMessage(const FileError& error) {
+    const QString path = QStringLiteral("\u00AB ") +
+                         QFile::decodeName(QByteArray::fromStdString(error.Path())) +
+                         QStringLiteral(" \u00BB. ");
+    switch (error.Fault()) {
+    case FileFault::Create:
+        return QStringLiteral("Impossible de cr\u00E9er le fichier ") + path +
+               FrenchReason(error.SystemError());
+    case FileFault::CreateNotRegular:
+        return QStringLiteral("Impossible de cr\u00E9er le fichier ") + path +
+               QStringLiteral("Ce n'est pas un fichier ordinaire.");
+    case FileFault::TemporaryInFolder:
+        return QStringLiteral("Impossible de cr\u00E9er un fichier temporaire dans le dossier ") +
+               path + FrenchReason(error.SystemError());
+    case FileFault::Write:
+        return QStringLiteral("Impossible d'\u00E9crire le fichier ") + path +
+               FrenchReason(error.SystemError());
+    case FileFault::Other:
+        break;
+    }
+    return ErrorText(error.what());
+}
+
+QString OutOfMemoryMessage() {
+    return FrenchReason(ENOMEM);
+}
 
 TTableCommands::TTableCommands(TUserDialogs& dialogs, TTableReports* reports,
                                TFilterFactory createFilter, TPrintDeviceFactory printDevice,
@@ -69,7 +102,9 @@ void TTableCommands::Run(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::bad_alloc&) {
-        dialogs_.Error(owner_, QStringLiteral("Out of memory"));
+        dialogs_.Error(owner_, OutOfMemoryMessage());
+    } catch (const FileError& error) {
+        dialogs_.Error(owner_, FileErrorMessage(error));
     } catch (const std::exception& error) {
         dialogs_.Error(owner_, ErrorText(error.what()));
     }
@@ -92,19 +127,28 @@ void TTableCommands::Save(const TableDescriptor& table, TSaveDialog& dialog) {
 
 void TTableCommands::SaveTable(const TableDescriptor& table, TSaveDialog& dialog) {
     const int page = table.Number;
-    if (!reports_) throw Error("The report templates are missing");
+    if (!reports_) throw Error("Les mod\u00E8les d'impression sont absents.");
     reports_->Feed.CursorOfPage(page) = 1;
     dialog.FileName = FromCp1252(table.DefaultFileName);
     const std::optional<TSaveAnswer> answer = dialogs_.Save(owner_, dialog);
     if (!answer) return;
     const std::vector<SaveFileType>& types = dialog.Types();
     if (answer->FilterIndex < 1 || answer->FilterIndex > static_cast<int>(types.size()))
-        throw Error("No file type " + std::to_string(answer->FilterIndex));
+        throw Error("Aucun type de fichier " + std::to_string(answer->FilterIndex) + ".");
     dialog.FilterIndex = answer->FilterIndex;
     const SaveFileType& type = types[static_cast<size_t>(answer->FilterIndex - 1)];
     // A name that names no file to write (none, a folder, a device) is refused as it stands.
-    const std::string problem = SaveNameProblem(QFile::encodeName(answer->FileName).toStdString());
-    if (!problem.empty()) throw Error(problem);
+    const QString quoted = QStringLiteral("\u00AB ") + answer->FileName + QStringLiteral(" \u00BB");
+    switch (SaveNameFaultOf(QFile::encodeName(answer->FileName).toStdString())) {
+    case SaveNameFault::NoName:
+        throw Error("Aucun nom de fichier n'est donn\u00E9.");
+    case SaveNameFault::Folder:
+        throw Error((quoted + QStringLiteral(" est un dossier.")).toStdString());
+    case SaveNameFault::NotRegular:
+        throw Error((quoted + QStringLiteral(" n'est pas un fichier ordinaire.")).toStdString());
+    case SaveNameFault::None:
+        break;
+    }
     const QString path = WithExtension(answer->FileName, QString::fromStdString(type.Pattern));
     {
         // The command owns the filter; the report only uses it during the run.
@@ -121,7 +165,7 @@ void TTableCommands::Print(const TableDescriptor& table) {
 
 void TTableCommands::PrintTable(int page) {
     if (Message(PrintQuestion(), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) return;
-    if (!reports_) throw Error("The report templates are missing");
+    if (!reports_) throw Error("Les mod\u00E8les d'impression sont absents.");
     reports_->Feed.RowCursor1 = 1;
     reports_->Feed.RowCursor2 = 1;
     reports_->Feed.RowCursor3 = 1;

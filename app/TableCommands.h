@@ -10,6 +10,7 @@
 
 #include "app/UserDialogs.h"
 #include "catalog/TableReports.h"
+#include "platform/Errors.h"
 
 class QWidget;
 
@@ -24,6 +25,12 @@ QString NoPrinterMessage(); // after the print question, when no printer is inst
 QString RefusedJobsMessage(const QString& printer);
 QString UnreachablePrintServiceMessage();
 QString SavedMessage(const QString& fileName);
+// What the error dialog says of a file that cannot be created or written, in French, the
+// system's reason included: 'Impossible de créer le fichier « /proc/essai.csv ». Aucun fichier
+// ou dossier de ce type.'
+QString FileErrorMessage(const FileError& error);
+// What it says when a command runs out of memory: the system's reason in French.
+QString OutOfMemoryMessage();
 
 // The filter a save creates for its type: the type's own.
 std::unique_ptr<TRpExportFilter> CreateTypeFilter(const SaveFileType& type,
@@ -37,8 +44,10 @@ using TPrintDeviceFactory = std::function<std::unique_ptr<TRpPrintDevice>(const 
 // Where Copier puts a table's text (PutOnClipboard in the window).
 using TClipboardSink = std::function<void(const QString& text)>;
 
-// An error a command raises is shown by the dialogs' error dialog, its text read as UTF-8 or,
-// failing that, as Windows-1252 ("Out of memory" for std::bad_alloc); the program goes on.
+// An error a command raises is shown by the dialogs' error dialog, in French: a file error as
+// FileErrorMessage words it, std::bad_alloc as OutOfMemoryMessage, the window's own errors (a
+// name that names no file, the printer's refusals) as they are raised; any other error's text
+// read as UTF-8 or, failing that, as Windows-1252. The program goes on.
 class TTableCommands {
 public:
     // `reports` may be null: Enregistrer and Imprimer then raise Error. `owner` is the window

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Programme.h"
+#include "app/StableIcons.h"
 #include "app/WindowClaim.h"
 #include "app/WindowFonts.h"
 #include "platform/Errors.h"
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
     gKept.clear();
     // The window's faces, and the dialogs' (app/WindowFonts.h).
     tracinor::UseWindowFaces();
+    // The style's icons made once, so that every save's dialogs draw the same pixmaps
+    // (app/StableIcons.h).
+    tracinor::UseStableIcons();
     // The application's title "TRACINOR 1.0" is the main window's caption; it is not set as
     // Qt's display name, which would be appended to the caption of every dialog.
     QApplication::setApplicationName(QStringLiteral("Tracinor"));

@@ -74,15 +74,29 @@ std::string SaveFileName(const std::string& name, const std::string& extension) 
     return name + "." + extension;
 }
 
-std::string SaveNameProblem(const std::string& name) {
-    if (name.empty()) return "no file name given";
+SaveNameFault SaveNameFaultOf(const std::string& name) {
+    if (name.empty()) return SaveNameFault::NoName;
     const size_t slash = name.find_last_of('/');
     const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (last.empty() || last == "." || last == "..") return "\"" + name + "\" is a folder";
+    if (last.empty() || last == "." || last == "..") return SaveNameFault::Folder;
     struct stat info;
     if (::stat(name.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return "\"" + name + "\" is a folder";
-        if (!S_ISREG(info.st_mode)) return "\"" + name + "\" is not a regular file";
+        if (S_ISDIR(info.st_mode)) return SaveNameFault::Folder;
+        if (!S_ISREG(info.st_mode)) return SaveNameFault::NotRegular;
+    }
+    return SaveNameFault::None;
+}
+
+std::string SaveNameProblem(const std::string& name) {
+    switch (SaveNameFaultOf(name)) {
+    case SaveNameFault::NoName:
+        return "no file name given";
+    case SaveNameFault::Folder:
+        return "\"" + name + "\" is a folder";
+    case SaveNameFault::NotRegular:
+        return "\"" + name + "\" is not a regular file";
+    case SaveNameFault::None:
+        break;
     }
     return {};
 }

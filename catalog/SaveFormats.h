@@ -33,9 +33,14 @@ const SaveFileType* FindFileType(const std::vector<SaveFileType>& types,
 // "a.b"), which is the name the save dialog asked about before replacing a file.
 std::string SaveFileName(const std::string& name, const std::string& extension);
 
-// Why a chosen name cannot be saved to, empty when it can: no name at all, a name that ends in
-// a slash or names a folder ("dir/", ".", "/", an existing folder), or a name of an existing
-// file that is not a regular file (a device such as "/dev/null", a pipe).
+// Why a chosen name cannot be saved to: no name at all, a name that ends in a slash or names a
+// folder ("dir/", ".", "/", an existing folder), or a name of an existing file that is not a
+// regular file (a device such as "/dev/null", a pipe).
+enum class SaveNameFault { None, NoName, Folder, NotRegular };
+SaveNameFault SaveNameFaultOf(const std::string& name);
+
+// The same in the command line's words, empty when the name can be saved to: "no file name
+// given", "\"<name>\" is a folder", "\"<name>\" is not a regular file".
 std::string SaveNameProblem(const std::string& name);
 
 } // namespace tracinor

@@ -11,10 +11,32 @@ public:
     explicit Error(const std::string& text) : std::runtime_error(text) {}
 };
 
-// A file that cannot be created, written or completed.
+// What a file error is about, with the file's path and the system's error number, so that each
+// front end words it in its own language.
+enum class FileFault {
+    Other,             // the text alone says it
+    Create,            // "Cannot create file \"<path>\". <reason>"
+    CreateNotRegular,  // "Cannot create file \"<path>\". Not a regular file"
+    TemporaryInFolder, // "Cannot create a temporary file in the folder \"<path>\". <reason>"
+    Write,             // "Cannot write file \"<path>\". <reason>"
+};
+
+// A file that cannot be created, written or completed. Its text is English, as the command line
+// prints it.
 class FileError : public Error {
 public:
-    using Error::Error;
+    explicit FileError(const std::string& text) : Error(text) {}
+    // The text of `fault` for `path` (the folder for TemporaryInFolder) and `systemError`.
+    FileError(FileFault fault, const std::string& path, int systemError = 0);
+
+    FileFault Fault() const { return fault_; }
+    const std::string& Path() const { return path_; }
+    int SystemError() const { return systemError_; }
+
+private:
+    FileFault fault_ = FileFault::Other;
+    std::string path_;
+    int systemError_ = 0;
 };
 
 // A font that cannot be found, read or measured.
@@ -39,5 +61,10 @@ public:
 // process's locale (the window's toolkit sets it from the user's): the texts of this layer are
 // English, and the reason reads in the language of the text it ends.
 std::string SystemMessage(int error);
+
+// The same text in French, UTF-8 ("Aucun fichier ou dossier de ce type"), for the window, whose
+// every word is French: the C library's message under the user's messages locale when it is
+// French, else under fr_FR.UTF-8, else under the user's own.
+std::string FrenchSystemMessage(int error);
 
 } // namespace tracinor

@@ -52,11 +52,6 @@ std::string WriteError(const std::string& path, int error) {
     return "Cannot write file \"" + path + "\". " + SystemMessage(error);
 }
 
-std::string FolderError(const std::string& folder, int error) {
-    return "Cannot create a temporary file in the folder \"" + folder + "\". " +
-           SystemMessage(error);
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";

@@ -11,10 +11,6 @@ namespace tracinor::file_helpers {
 // "Cannot write file \"<path>\". <the error's text>"
 std::string WriteError(const std::string& path, int error);
 
-// "Cannot create a temporary file in the folder \"<folder>\". <the error's text>": the folder
-// refuses the file that would replace a target the process may write.
-std::string FolderError(const std::string& folder, int error);
-
 // The folder of a path: "." for a bare name, "/" for a name in the root.
 std::string FolderOf(const std::string& path);
 

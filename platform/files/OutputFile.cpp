@@ -20,19 +20,15 @@ namespace tracinor {
 
 namespace {
 
-using file_helpers::FolderError;
 using file_helpers::FolderOf;
 using file_helpers::FollowLinks;
 using file_helpers::Placed;
 using file_helpers::SyncFolder;
-using file_helpers::WriteError;
 
 } // namespace
 
 OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), save_(save) {
-    auto fail = [&](int error) -> void {
-        throw FileError("Cannot create file \"" + path + "\". " + SystemMessage(error));
-    };
+    auto fail = [&](int error) -> void { throw FileError(FileFault::Create, path, error); };
     if (path.empty() || path.back() == '/') fail(EISDIR);
     if (const int error = FollowLinks(path, target_)) fail(error);
 
@@ -40,8 +36,7 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
     const bool replacing = ::stat(target_.c_str(), &existing) == 0;
     if (replacing) {
         if (S_ISDIR(existing.st_mode)) fail(EISDIR);
-        if (!S_ISREG(existing.st_mode))
-            throw FileError("Cannot create file \"" + path + "\". Not a regular file");
+        if (!S_ISREG(existing.st_mode)) throw FileError(FileFault::CreateNotRegular, path);
         // As a shell's redirection would: a file the process may not write is not replaced.
         if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
     }
@@ -54,7 +49,7 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
     if (temporary.fd < 0) {
         // A file the process may write, in a folder it may not: the folder is the reason.
         if (replacing && (temporary.error == EACCES || temporary.error == EPERM))
-            throw FileError(FolderError(folder, temporary.error));
+            throw FileError(FileFault::TemporaryInFolder, folder, temporary.error);
         fail(temporary.error);
     }
     fd_ = temporary.fd;
@@ -90,9 +85,9 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Fail(int error) {
-    failure_ = WriteError(path_, error);
+    failure_ = FileError(FileFault::Write, path_, error);
     Abandon();
-    throw FileError(failure_);
+    throw *failure_;
 }
 
 void OutputFile::Flush() {
@@ -112,7 +107,7 @@ void OutputFile::Flush() {
 }
 
 void OutputFile::Write(const void* data, size_t size) {
-    if (!failure_.empty()) throw FileError(failure_);
+    if (failure_) throw *failure_;
     if (fd_ < 0) throw FileError("Cannot write file \"" + path_ + "\". The file is closed.");
     if (size == 0) return;
     constexpr size_t kBufferSize = 64 * 1024;
@@ -122,7 +117,7 @@ void OutputFile::Write(const void* data, size_t size) {
 }
 
 void OutputFile::Complete() {
-    if (!failure_.empty()) throw FileError(failure_);
+    if (failure_) throw *failure_;
     if (completed_) return;
     if (fd_ < 0) throw FileError("Cannot write file \"" + path_ + "\". The file is closed.");
     Flush();
@@ -166,8 +161,8 @@ void OutputFile::Replace() {
 
     // The rename is durable once the folder is synced.
     if (const int error = SyncFolder(FolderOf(target_))) {
-        failure_ = WriteError(path_, error);
-        throw FileError(failure_);
+        failure_ = FileError(FileFault::Write, path_, error);
+        throw *failure_;
     }
 }
 
@@ -224,8 +219,8 @@ void OutputFile::CommitTogether(const std::vector<OutputFile*>& files) {
     for (const std::string& folder : folders) {
         if (const int error = SyncFolder(folder)) {
             for (const Renamed& done : renamed)
-                done.file->failure_ = WriteError(done.file->path_, error);
-            throw FileError(renamed.front().file->failure_);
+                done.file->failure_ = FileError(FileFault::Write, done.file->path_, error);
+            throw *renamed.front().file->failure_;
         }
     }
 }

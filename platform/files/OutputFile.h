@@ -19,10 +19,12 @@
 // (platform/files/OutputBatch.h), named when the file is made: the batch syncs it and renames it
 // when the save is published.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/files/OutputBatch.h"
 
 namespace tracinor {
@@ -91,7 +93,7 @@ private:
     TemporaryFileEntry* tempEntry_ = nullptr; // the temporary file's name in the clean-up list
     int fd_ = -1;
     std::string buffer_;
-    std::string failure_; // the first error, raised again by every later call
+    std::optional<FileError> failure_; // the first error, raised again by every later call
     uint64_t size_ = 0;
     bool completed_ = false;
     bool committed_ = false;

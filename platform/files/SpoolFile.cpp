@@ -39,7 +39,7 @@ SpoolFile::~SpoolFile() {
 
 void SpoolFile::Fail(int error) {
     buffer_.clear();
-    throw FileError(file_helpers::WriteError(path_, error));
+    throw FileError(FileFault::Write, path_, error);
 }
 
 void SpoolFile::Write(std::string_view bytes) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/StableIcons.h"
+
 namespace {
 
 class QtEnvironment : public ::testing::Environment {
@@ -13,6 +15,7 @@ public:
     void SetUp() override {
         if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app_ = std::make_unique<QApplication>(argc_, argv_);
+        tracinor::UseStableIcons(); // as the program does
     }
     void TearDown() override { app_.reset(); }
 

@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
 #include <cstdio>
@@ -219,16 +220,25 @@ TEST_F(SaveTest, ANameWithAnExtensionKeepsIt) {
     EXPECT_EQ(dialogs->Messages.back().Text, SavedMessage(QStringLiteral("indices.texte")));
 }
 
-// The command line's rule: a name that names a folder or a device is refused, nothing written.
+// The command line's rule: a name that names a folder or a device is refused, nothing written,
+// and the window says why in French, the name as chosen.
 TEST_F(SaveTest, ANameThatNamesNoFileIsRefused) {
     form->SetCurrentPage(2);
-    for (const QString& name : {InFolder(""), InFolder("."), QStringLiteral("/dev/null")}) {
+    const auto quoted = [](const QString& name) {
+        return QStringLiteral("\u00AB ") + name + QStringLiteral(" \u00BB");
+    };
+    const std::pair<QString, QString> cases[] = {
+        {InFolder(""), quoted(InFolder("")) + QStringLiteral(" est un dossier.")},
+        {InFolder("."), quoted(InFolder(".")) + QStringLiteral(" est un dossier.")},
+        {QStringLiteral("/dev/null"),
+         quoted(QStringLiteral("/dev/null")) + QStringLiteral(" n'est pas un fichier ordinaire.")},
+        {QString(), QStringLiteral("Aucun nom de fichier n'est donn\u00E9.")},
+    };
+    for (const auto& [name, said] : cases) {
         dialogs->Errors.clear();
         dialogs->SaveAnswers = {TSaveAnswer{name, 6}};
         form->JLabel3Click();
-        ASSERT_EQ(dialogs->Errors.size(), 1u) << name.toStdString();
-        EXPECT_TRUE(dialogs->Errors[0].startsWith(QLatin1Char('"') + name + QLatin1Char('"')))
-            << dialogs->Errors[0].toStdString();
+        EXPECT_EQ(dialogs->Errors, std::vector<QString>{said}) << name.toStdString();
     }
     EXPECT_TRUE(dialogs->Messages.empty());
     EXPECT_TRUE(createdFiles.empty());
@@ -546,6 +556,26 @@ TEST(SaveDialogFolder, StartsInTracinorUnderHomeOrHome) {
     const QString home = QDir::homePath();
     const bool hasFolder = QFileInfo(home + QStringLiteral("/Tracinor")).isDir();
     EXPECT_EQ(TSaveDialog::InitialDir(), hasFolder ? home + QStringLiteral("/Tracinor") : home);
+}
+
+// Every save makes its file dialog and messages anew; they draw the icon pixmaps the first ones
+// drew, found again in Qt's pixmap cache, rather than new pixmaps each leaving a key there.
+TEST(SaveDialogIcons, EachSavesDialogsDrawTheIconPixmapsOfTheFirst) {
+    auto messageIcon = [] {
+        const auto message = CreateMessageDialog(nullptr, QStringLiteral("Le fichier a bien"),
+                                                 TMsgDlgType::mtInformation, mbOK);
+        return message->iconPixmap().cacheKey();
+    };
+    EXPECT_EQ(messageIcon(), messageIcon());
+    const TSaveDialog settings(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes());
+    auto backIcon = [&] {
+        const TFileSaveDialog dialog(nullptr, settings);
+        const auto* back = dialog.findChild<QToolButton*>(QStringLiteral("backButton"));
+        return back ? back->icon().pixmap(16).cacheKey() : 0;
+    };
+    const qint64 first = backIcon();
+    EXPECT_NE(first, 0) << "the file dialog's back button";
+    EXPECT_EQ(backIcon(), first);
 }
 
 TEST_F(WindowTest, TheRealMessageDialogs) {

@@ -3,6 +3,8 @@
 // clipboard that keeps what it is given, the build's own filters saving into a temporary folder
 // and a print device that records its documents. No widget is created.
 #include <QApplication>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
@@ -15,6 +17,8 @@
 #include "ScriptedDialogs.h"
 #include "app/TableCommands.h"
 #include "platform/CodePages.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/support/TestFiles.h"
 
 namespace tracinor {
@@ -125,9 +129,9 @@ TEST_F(TableCommandsTest, WithoutTheTemplatesTheErrorIsShown) {
     Commands(nullptr).Save(TableOfPage(4), dialog);
     dialogs.Answers = {mrYes};
     Commands(nullptr).Print(TableOfPage(4));
-    EXPECT_EQ(dialogs.Errors,
-              (std::vector<QString>{QStringLiteral("The report templates are missing"),
-                                    QStringLiteral("The report templates are missing")}));
+    EXPECT_EQ(dialogs.Errors, (std::vector<QString>{
+                                  QStringLiteral("Les mod\u00E8les d'impression sont absents."),
+                                  QStringLiteral("Les mod\u00E8les d'impression sont absents.")}));
     EXPECT_TRUE(dialogs.Saves.empty());
     ASSERT_EQ(dialogs.Messages.size(), 1u) << "the print question only";
     EXPECT_EQ(dialogs.Messages[0].Text, PrintQuestion());
@@ -136,7 +140,7 @@ TEST_F(TableCommandsTest, WithoutTheTemplatesTheErrorIsShown) {
     EXPECT_TRUE(folder.Files().empty());
 }
 
-// A save that runs out of memory says so in the error dialog, as the command line does.
+// A save that runs out of memory says so in the error dialog, in the C library's French.
 TEST_F(TableCommandsTest, OutOfMemoryIsShownAsSuch) {
     TSaveDialog dialog(QStringLiteral("SaveDialogFICHIERSBIS"), DictionaryFileTypes());
     dialogs.SaveAnswers = {TSaveAnswer{InFolder("dictionnaire"), 1}};
@@ -147,9 +151,86 @@ TEST_F(TableCommandsTest, OutOfMemoryIsShownAsSuch) {
         },
         nullptr, nullptr)
         .Save(TableOfPage(4), dialog);
-    EXPECT_EQ(dialogs.Errors, std::vector<QString>{QStringLiteral("Out of memory")});
+    EXPECT_EQ(dialogs.Errors,
+              std::vector<QString>{QStringLiteral("Ne peut allouer de la m\u00E9moire.")});
     EXPECT_TRUE(folder.Files().empty());
 }
+
+// A save into a folder where no file can be created: the error dialog says it in French, the
+// system's reason included, whatever the process's own locale.
+TEST_F(TableCommandsTest, AFileThatCannotBeCreatedIsShownInFrench) {
+    for (const char* processLocale : {"C", "fr_FR.UTF-8"}) {
+        const test_support::ProcessLocale locale(processLocale);
+        ASSERT_TRUE(locale.Set()) << processLocale;
+        TSaveDialog dialog(QStringLiteral("SaveDialogFICHIERS"), TableFileTypes());
+        dialogs.SaveAnswers = {TSaveAnswer{QStringLiteral("/proc/tracinor-test"), 9}};
+        dialogs.Errors.clear();
+        Commands(&reports).Save(TableOfPage(2), dialog);
+        EXPECT_EQ(dialogs.Errors,
+                  std::vector<QString>{QStringLiteral(
+                      "Impossible de cr\u00E9er le fichier \u00AB /proc/tracinor-test.xlsx \u00BB. "
+                      "Aucun fichier ou dossier de ce type.")})
+            << processLocale;
+        EXPECT_TRUE(dialogs.Messages.empty()) << "no success message";
+    }
+}
+
+// Each file error the window may show, worded in French from its data, while its own text stays
+// the English line of the command line.
+struct FileErrorCase {
+    FileFault fault;
+    const char* path;
+    int systemError;
+    const char* english;
+    const char* french; // UTF-8
+};
+
+class FileErrorWords : public ::testing::TestWithParam<FileErrorCase> {};
+
+TEST_P(FileErrorWords, InFrenchForTheWindowInEnglishForTheCommandLine) {
+    const FileErrorCase& c = GetParam();
+    const FileError error(c.fault, c.path, c.systemError);
+    EXPECT_STREQ(error.what(), c.english);
+    EXPECT_EQ(FileErrorMessage(error).toStdString(), c.french);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FileErrorWords,
+    ::testing::Values(
+        FileErrorCase{
+            FileFault::Create, "/proc/x.csv", ENOENT,
+            "Cannot create file \"/proc/x.csv\". No such file or directory",
+            "Impossible de cr\u00E9er le fichier \u00AB /proc/x.csv \u00BB. Aucun fichier "
+            "ou dossier de ce type."},
+        FileErrorCase{
+            FileFault::Create, "/srv/d\u00E9j\u00E0/x.pdf", EACCES,
+            "Cannot create file \"/srv/d\u00E9j\u00E0/x.pdf\". Permission denied",
+            "Impossible de cr\u00E9er le fichier \u00AB /srv/d\u00E9j\u00E0/x.pdf \u00BB. "
+            "Permission non accord\u00E9e."},
+        FileErrorCase{
+            FileFault::CreateNotRegular, "/dev/null", 0,
+            "Cannot create file \"/dev/null\". Not a regular file",
+            "Impossible de cr\u00E9er le fichier \u00AB /dev/null \u00BB. Ce n'est pas un "
+            "fichier ordinaire."},
+        FileErrorCase{
+            FileFault::TemporaryInFolder, "/media/cd", EROFS,
+            "Cannot create a temporary file in the folder \"/media/cd\". Read-only file "
+            "system",
+            "Impossible de cr\u00E9er un fichier temporaire dans le dossier \u00AB "
+            "/media/cd \u00BB. Syst\u00E8me de fichiers accessible en lecture seulement."},
+        FileErrorCase{FileFault::Write, "/tmp/x.htm", ENOSPC,
+                      "Cannot write file \"/tmp/x.htm\". No space left on device",
+                      "Impossible d'\u00E9crire le fichier \u00AB /tmp/x.htm \u00BB. Aucun espace "
+                      "disponible sur le p\u00E9riph\u00E9rique."},
+        FileErrorCase{FileFault::Write, "/tmp/x.xls", EFBIG,
+                      "Cannot write file \"/tmp/x.xls\". File too large",
+                      "Impossible d'\u00E9crire le fichier \u00AB /tmp/x.xls \u00BB. Fichier trop "
+                      "gros."}),
+    [](const ::testing::TestParamInfo<FileErrorCase>& info) {
+        const int error = info.param.systemError;
+        return test_support::CaseName(std::string(info.param.path) + "_" +
+                                      (error ? ::strerrorname_np(error) : "no_reason"));
+    });
 
 TEST_F(TableCommandsTest, ImprimerPrintsOnOuiAndSaysWhenThereIsNoPrinter) {
     // Non: no printer is even looked for.
