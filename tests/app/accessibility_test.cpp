@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told of the window, through Qt's accessibility interfaces.
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QLabel>
 
 #include "WindowFixture.h"
@@ -42,12 +43,17 @@ TEST_F(WindowTest, EntriesLinksAndTitlesHaveTheirTextsAndRoles) {
 }
 
 // A press through accessibility is a click.
-TEST_F(WindowTest, APressThroughAccessibilityIsAClick) {
+// The press is answered at once and the click follows, so that a click which asks a question
+// (Copier) does not hold the reader that pressed.
+TEST_F(WindowTest, APressThroughAccessibilityIsAClickOnceTheReaderIsAnswered) {
     QAccessibleActionInterface* action =
         QAccessible::queryAccessibleInterface(form->JLabel5)->actionInterface();
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    const int before = form->CurrentPage();
     action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(form->CurrentPage(), before);
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->CurrentPage(), 4);
 }
 
