@@ -4,6 +4,7 @@
 // and a print device that records its documents. No widget is created.
 #include <QApplication>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -156,6 +157,16 @@ TEST_F(TableCommandsTest, OutOfMemoryIsShownAsSuch) {
     EXPECT_TRUE(folder.Files().empty());
 }
 
+// The C library's own French words for a system error, as this release has them: Debian 12 says
+// "Aucun fichier ou dossier de ce type" for ENOENT, Debian 13 words it otherwise.
+static std::string LibraryWordsInFrench(int error) {
+    const locale_t french = ::newlocale(LC_ALL_MASK, "fr_FR.UTF-8", locale_t(0));
+    if (french == locale_t(0)) return "(no fr_FR.UTF-8 locale)";
+    std::string words = ::strerror_l(error, french);
+    ::freelocale(french);
+    return words;
+}
+
 // A save into a folder where no file can be created: the error dialog says it in French, the
 // system's reason included, whatever the process's own locale.
 TEST_F(TableCommandsTest, AFileThatCannotBeCreatedIsShownInFrench) {
@@ -166,10 +177,11 @@ TEST_F(TableCommandsTest, AFileThatCannotBeCreatedIsShownInFrench) {
         dialogs.SaveAnswers = {TSaveAnswer{QStringLiteral("/proc/tracinor-test"), 9}};
         dialogs.Errors.clear();
         Commands(&reports).Save(TableOfPage(2), dialog);
-        EXPECT_EQ(dialogs.Errors,
-                  std::vector<QString>{QStringLiteral(
-                      "Impossible de cr\u00E9er le fichier \u00AB /proc/tracinor-test.xlsx \u00BB. "
-                      "Aucun fichier ou dossier de ce type.")})
+        EXPECT_EQ(
+            dialogs.Errors,
+            std::vector<QString>{QString::fromStdString(
+                "Impossible de cr\u00E9er le fichier \u00AB /proc/tracinor-test.xlsx \u00BB. " +
+                LibraryWordsInFrench(ENOENT) + ".")})
             << processLocale;
         EXPECT_TRUE(dialogs.Messages.empty()) << "no success message";
     }
@@ -191,17 +203,19 @@ TEST_P(FileErrorWords, InFrenchForTheWindowInEnglishForTheCommandLine) {
     const FileErrorCase& c = GetParam();
     const FileError error(c.fault, c.path, c.systemError);
     EXPECT_STREQ(error.what(), c.english);
-    EXPECT_EQ(FileErrorMessage(error).toStdString(), c.french);
+    // "{reason}": the C library's words, which differ between releases.
+    std::string french = c.french;
+    if (const auto at = french.find("{reason}"); at != std::string::npos)
+        french.replace(at, 8, LibraryWordsInFrench(c.systemError));
+    EXPECT_EQ(FileErrorMessage(error).toStdString(), french);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FileErrorWords,
     ::testing::Values(
-        FileErrorCase{
-            FileFault::Create, "/proc/x.csv", ENOENT,
-            "Cannot create file \"/proc/x.csv\". No such file or directory",
-            "Impossible de cr\u00E9er le fichier \u00AB /proc/x.csv \u00BB. Aucun fichier "
-            "ou dossier de ce type."},
+        FileErrorCase{FileFault::Create, "/proc/x.csv", ENOENT,
+                      "Cannot create file \"/proc/x.csv\". No such file or directory",
+                      "Impossible de cr\u00E9er le fichier \u00AB /proc/x.csv \u00BB. {reason}."},
         FileErrorCase{
             FileFault::Create, "/srv/d\u00E9j\u00E0/x.pdf", EACCES,
             "Cannot create file \"/srv/d\u00E9j\u00E0/x.pdf\". Permission denied",
