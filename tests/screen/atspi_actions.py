@@ -13,46 +13,13 @@ Copier asks; appends to RECORDS one line per step done, its fields separated by 
     wait     WHAT     a wait that ran out (30 seconds)
 """
 import sys
-import time
 
 import pyatspi
 
-LIMIT = 30
-records = open(sys.argv[1], "a", encoding="utf-8")
+import atspi_common
+from atspi_common import find, wait_for
 
-
-def record(*fields):
-    records.write("\t".join(str(f).replace("\t", " ").replace("\n", " ") for f in fields) + "\n")
-    records.flush()
-
-
-def wait_for(what, done):
-    deadline = time.monotonic() + LIMIT
-    while True:
-        try:
-            if done():
-                return True
-        except Exception:  # an object gone or not yet there while the window changes
-            pass
-        if time.monotonic() > deadline:
-            record("wait", what)
-            return False
-        time.sleep(0.1)
-
-
-def find(root, role, name):
-    """The first object of a role and name under root, depth first, tables left out."""
-    if root is None:
-        return None
-    if root.getRole() == role and root.name == name:
-        return root
-    if root.getRole() == pyatspi.ROLE_TABLE:
-        return None
-    for child in root:
-        found = find(child, role, name)
-        if found is not None:
-            return found
-    return None
+record = atspi_common.open_records(sys.argv[1], "a")
 
 
 def press(node):
@@ -67,20 +34,9 @@ def press(node):
     raise RuntimeError("no Press action on " + node.name)
 
 
-desktop = pyatspi.Registry.getDesktop(0)
-app = []
-
-
-def app_found():
-    for candidate in desktop:
-        if candidate is not None and candidate.name == "Tracinor":
-            app[:] = [candidate]
-    return bool(app) and find(app[0], pyatspi.ROLE_LINK, "Les d\u00e9flexions") is not None
-
-
-if not wait_for("the application on the bus", app_found):
+app = atspi_common.application(pyatspi.ROLE_LINK)
+if app is None:
     sys.exit(0)
-app = app[0]
 
 press(find(app, pyatspi.ROLE_LINK, "Les d\u00e9flexions"))
 grid = find(app, pyatspi.ROLE_TABLE, "Les d\u00e9flexions")
@@ -100,4 +56,3 @@ def question_asked():
 
 if wait_for("the question of Copier", question_asked):
     press(yes[0])
-records.close()

@@ -47,15 +47,11 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
 
-LIMIT = 30
-records = open(sys.argv[1], "w", encoding="utf-8")
+import atspi_common
+from atspi_common import every, find, wait_for
 
-
-def record(*fields):
-    records.write("\t".join(str(f).replace("\t", " ").replace("\n", " ") for f in fields) + "\n")
-    records.flush()
+record = atspi_common.open_records(sys.argv[1])
 
 
 focused = []  # the cells given the focus, in order
@@ -94,71 +90,9 @@ def on_text(event):
 TEXT_EVENTS = ("object:text-selection-changed", "object:text-caret-moved")
 pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
 pyatspi.Registry.registerEventListener(on_text, *TEXT_EVENTS)
-# The main loop wakes at least every 50 ms so that the waits see their deadline.
-GLib.timeout_add(50, lambda: True)
-context = GLib.MainContext.default()
-
-
-def wait_for(what, done):
-    deadline = time.monotonic() + LIMIT
-    while not done():
-        if time.monotonic() > deadline:
-            record("wait", what)
-            return False
-        context.iteration(True)
-    return True
-
-
-def find(root, role, name=None):
-    """The first object of a role (and name) under root, depth first."""
-    found = []
-
-    def walk(node):
-        if found or node is None:
-            return
-        if node.getRole() == role and (name is None or node.name == name):
-            found.append(node)
-            return
-        if node.getRole() == pyatspi.ROLE_TABLE:
-            return  # its cells are reached through its table interface
-        for child in node:
-            walk(child)
-
-    walk(root)
-    return found[0] if found else None
-
-
-def every(root, role):
-    nodes = []
-
-    def walk(node):
-        if node is None:
-            return
-        if node.getRole() == role:
-            nodes.append(node)
-        if node.getRole() == pyatspi.ROLE_TABLE:
-            return
-        for child in node:
-            walk(child)
-
-    walk(root)
-    return nodes
-
-
-desktop = pyatspi.Registry.getDesktop(0)
-app = []
-
-
-def app_found():
-    for candidate in desktop:
-        if candidate is not None and candidate.name == "Tracinor":
-            app[:] = [candidate]
-    return bool(app) and find(app[0], pyatspi.ROLE_TABLE, "Les d\u00e9flexions") is not None
-
-
-if not wait_for("the application on the bus", app_found):
+app = atspi_common.application()
+if app is None:
     sys.exit(0)
-app = app[0]
 
 # The toolkit learns which events a client listens to from the registry: it asks for the list
 # once, then follows the registry's signal of each new listener. A listener registered while
@@ -374,4 +308,3 @@ if wait_for(
         line = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
         record("help-line", line[0])
     key("Escape")
-records.close()

@@ -29,96 +29,25 @@ step.
 """
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
 
-LIMIT = 30
-records = open(sys.argv[1], "w", encoding="utf-8")
+import atspi_common
+from atspi_common import every, find, pause, wait_for
+
+record = atspi_common.open_records(sys.argv[1])
 shots = sys.argv[2]
 way = sys.argv[3]
 scale = float(sys.argv[4])
-
-
-def record(*fields):
-    records.write("\t".join(str(f).replace("\t", " ").replace("\n", " ") for f in fields) + "\n")
-    records.flush()
-
-
-GLib.timeout_add(50, lambda: True)
-context = GLib.MainContext.default()
-
-
-def wait_for(what, done):
-    deadline = time.monotonic() + LIMIT
-    while not done():
-        if time.monotonic() > deadline:
-            record("wait", what)
-            return False
-        context.iteration(True)
-    return True
-
-
-def pause(seconds):
-    end = time.monotonic() + seconds
-    wait_for("a pause", lambda: time.monotonic() > end)
-
-
-def find(root, name, roles=None):
-    """The first object of a name (and one of the roles) under root, depth first."""
-    found = []
-
-    def walk(node):
-        if found or node is None:
-            return
-        if node.name == name and (roles is None or node.getRole() in roles):
-            found.append(node)
-            return
-        if node.getRole() == pyatspi.ROLE_TABLE:
-            return
-        for child in node:
-            walk(child)
-
-    walk(root)
-    return found[0] if found else None
-
-
-def every(root, role):
-    nodes = []
-
-    def walk(node):
-        if node is None:
-            return
-        if node.getRole() == role:
-            nodes.append(node)
-        if node.getRole() == pyatspi.ROLE_TABLE:
-            return
-        for child in node:
-            walk(child)
-
-    walk(root)
-    return nodes
 
 
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-desktop = pyatspi.Registry.getDesktop(0)
-app = []
-
-
-def app_found():
-    for candidate in desktop:
-        if candidate is not None and candidate.name == "Tracinor":
-            app[:] = [candidate]
-    return bool(app) and find(app[0], "Les d\u00e9flexions", [pyatspi.ROLE_TABLE]) is not None
-
-
-if not wait_for("the application on the bus", app_found):
+app = atspi_common.application()
+if app is None:
     sys.exit(0)
-app = app[0]
 pause(1)
 
 width, height = run("xdotool", "getdisplaygeometry").split()
@@ -129,11 +58,11 @@ geometry = dict(
 )
 record("window", geometry["X"], geometry["Y"], geometry["WIDTH"], geometry["HEIGHT"])
 
-credit = find(app, "Tracinor 1.0 - valeurs normales de l'ECG")
-mail = find(app, "contact@example.org")
-grid = find(app, "Les d\u00e9flexions", [pyatspi.ROLE_TABLE])
+credit = find(app, name="Tracinor 1.0 - valeurs normales de l'ECG")
+mail = find(app, name="contact@example.org")
+grid = find(app, pyatspi.ROLE_TABLE, "Les d\u00e9flexions")
 table = grid.queryTable()
-link = find(app, "Les d\u00e9flexions", [pyatspi.ROLE_LINK, pyatspi.ROLE_PUSH_BUTTON])
+link = find(app, [pyatspi.ROLE_LINK, pyatspi.ROLE_PUSH_BUTTON], "Les d\u00e9flexions")
 
 
 def extents(node):
@@ -230,7 +159,7 @@ if way == "keyboard":
     step("mail")
 else:
     # The wheel over the index page's banner.
-    wheel_over(find(app, "TRACINOR", [pyatspi.ROLE_IMAGE]), lambda: seen_down(link))
+    wheel_over(find(app, pyatspi.ROLE_IMAGE, "TRACINOR"), lambda: seen_down(link))
     x, y, w, h = extents(link)
     x, y = (max(x, view[0]) + min(x + w, view[2])) // 2, y + h // 2
     subprocess.run(
@@ -256,4 +185,3 @@ else:
     else:
         record("wait", "the window's horizontal scroll bar")
     step("end")
-records.close()
