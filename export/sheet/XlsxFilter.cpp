@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -14,12 +15,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include <xlsxwriter.h>
 
@@ -128,10 +132,12 @@ private:
     locale_t previous_;
 };
 
-// The library writes its package into a file of memory, which it opens by name.
+// A file of memory: the texts the helper reads, the package it writes (the library opens it by
+// name, the helper's standard output).
 class MemoryFile {
 public:
     MemoryFile() : fd_(::memfd_create("tracinor-xlsx", MFD_CLOEXEC)) {
+        if (fd_ < 0 && errno == ENOMEM) throw std::bad_alloc();
         if (fd_ < 0)
             throw Error(std::string("Cannot make the workbook in memory. ") + SystemMessage(errno));
     }
@@ -139,8 +145,20 @@ public:
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
 
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    int Descriptor() const { return fd_; }
     std::string Bytes() const { return ReadWhole(fd_); }
+    void Write(const std::string& bytes) const {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t n =
+                ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == ENOMEM) throw std::bad_alloc();
+            if (n <= 0)
+                throw Error(std::string("Cannot make the workbook in memory. ") +
+                            SystemMessage(n < 0 ? errno : EIO));
+            done += static_cast<size_t>(n);
+        }
+    }
 
 private:
     int fd_;
@@ -199,13 +217,13 @@ private:
     CreatedTemporaryFolder folder_;
 };
 
-// How the helper's writing ended, in a page it shares with the program.
+// How the helper's writing ended, as it tells the program.
 struct Outcome {
-    int setUp = 0;      // an errno value: the helper could not start the library
-    lxw_error failure;  // the first call that failed, before the package
-    int stage = 0;      // its index in kStages
-    lxw_error closed;   // the package's writing
-    int closeError = 0; // the system's reason then
+    int setUp = 0;                    // an errno value: the helper could not start the library
+    lxw_error failure = LXW_NO_ERROR; // the first call that failed, before the package
+    int stage = 0;                    // its index in kStages
+    lxw_error closed = LXW_NO_ERROR;  // the writing of the package
+    int closeError = 0;               // the system's reason then
 };
 constexpr const char* kStages[] = {"",       "title", "column headers", "cells", "column widths",
                                    "footer", "sheet", "properties"};
@@ -291,46 +309,135 @@ void WriteWorkbook(const WorkbookTexts& texts, std::time_t created, const char* 
     outcome.closeError = errno;
 }
 
-// The library does not check every allocation it makes: where memory runs out it may end its
-// process by a fault. It runs in a helper process of its own, forked for each writing, which
-// writes the package into the file of memory the program reads; a helper that ends by a signal
-// is memory that ran out, and the program goes on. The helper makes its files in `folder`
-// alone, and ends with the program.
-Outcome WriteInHelper(const WorkbookTexts& texts, std::time_t created, const std::string& path,
-                      const std::string& folder) {
-    void* page =
-        ::mmap(nullptr, sizeof(Outcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) throw std::bad_alloc();
-    auto* outcome = new (page) Outcome{};
-    const pid_t parent = ::getpid();
-    pid_t helper;
-    {
-        // The helper is listed before it can make a file: a signal's handler then ends it
-        // before it removes its folder.
-        const ListedNamesChanging changing;
-        sigset_t all, previous;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &previous);
-        helper = ::fork();
-        if (helper == 0) {
-            DefaultSignalsInHelper();
-            sigset_t none;
-            sigemptyset(&none);
-            pthread_sigmask(SIG_SETMASK, &none, nullptr);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() == parent)
-                WriteWorkbook(texts, created, path.c_str(), folder.c_str(), *outcome);
-            ::_exit(0);
-        }
-        const int forkError = errno;
-        if (helper > 0) ListHelperProcess(helper);
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        if (helper < 0) {
-            ::munmap(page, sizeof(Outcome));
-            if (forkError == ENOMEM) throw std::bad_alloc();
-            throw Error("Cannot start the workbook. " + SystemMessage(forkError));
-        }
+// The texts of a workbook as the program hands them to the helper on its standard input, and
+// the helper's outcome on its standard output: numbers and lengths in the machine's own order,
+// each text its length then its bytes.
+class Packer {
+public:
+    template <typename T> void Number(T value) {
+        bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
+    void Text(const std::string& text) {
+        Number<uint64_t>(text.size());
+        bytes_ += text;
+    }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+class Unpacker {
+public:
+    explicit Unpacker(std::string_view bytes) : bytes_(bytes) {}
+    template <typename T> T Number() {
+        T value{};
+        if (bytes_.size() - at_ < sizeof value) {
+            whole_ = false;
+            return value;
+        }
+        std::memcpy(&value, bytes_.data() + at_, sizeof value);
+        at_ += sizeof value;
+        return value;
+    }
+    std::string Text() {
+        const auto length = Number<uint64_t>();
+        if (!whole_ || bytes_.size() - at_ < length) {
+            whole_ = false;
+            return {};
+        }
+        std::string text(bytes_.substr(at_, length));
+        at_ += length;
+        return text;
+    }
+    bool Whole() const { return whole_; }
+
+private:
+    std::string_view bytes_;
+    size_t at_ = 0;
+    bool whole_ = true;
+};
+
+std::string Packed(const WorkbookTexts& texts, std::time_t created, const std::string& folder) {
+    Packer packer;
+    packer.Text(folder);
+    packer.Number<int64_t>(created);
+    for (const std::string* text : {&texts.title, &texts.creator, &texts.name, &texts.footer})
+        packer.Text(*text);
+    packer.Number<uint64_t>(texts.headers.size());
+    for (const std::string& header : texts.headers)
+        packer.Text(header);
+    packer.Number<uint64_t>(texts.rows.size());
+    for (const auto& row : texts.rows) {
+        packer.Number<uint64_t>(row.size());
+        for (const std::string& cell : row)
+            packer.Text(cell);
+    }
+    packer.Number<uint64_t>(texts.widths.size());
+    for (double width : texts.widths)
+        packer.Number<double>(width);
+    return packer.Bytes();
+}
+
+// The helper program that writes the workbook: beside the programs, in libexec/tracinor.
+const std::string& HelperPath() {
+    static const std::string path = [] {
+        std::string self(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+        self.resize(length > 0 ? static_cast<size_t>(length) : 0);
+        const size_t slash = self.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : self.substr(0, slash);
+        return folder + "/../libexec/tracinor/tracinor-workbook";
+    }();
+    return path;
+}
+
+// The exit statuses of the helper.
+constexpr int kHelperWritten = 0;
+constexpr int kHelperFailed = 3;   // its outcome on its standard output
+constexpr int kHelperBadInput = 4; // what it was given is not whole
+
+// The library does not check every allocation it makes: where memory runs out it may end its
+// process by a fault. It runs in a helper program of its own, started for each writing, which
+// reads the texts on its standard input and writes the package, or its outcome, into the file
+// of memory on its standard output; a helper that ends by a signal, or cannot be loaded, is
+// memory that ran out, and the program goes on. The helper makes its files in `folder` alone;
+// a signal's handler ends it before it removes the folder, and it ends with the program.
+Outcome WriteInHelper(const WorkbookTexts& texts, std::time_t created, const MemoryFile& package,
+                      const std::string& folder) {
+    const MemoryFile input;
+    input.Write(Packed(texts, created, folder));
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) throw std::bad_alloc();
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        throw std::bad_alloc();
+    }
+    sigset_t none, handled;
+    sigemptyset(&none);
+    sigemptyset(&handled);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+        sigaddset(&handled, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &handled);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    int failed = posix_spawn_file_actions_adddup2(&actions, input.Descriptor(), STDIN_FILENO);
+    if (!failed)
+        failed = posix_spawn_file_actions_adddup2(&actions, package.Descriptor(), STDOUT_FILENO);
+    pid_t helper = -1;
+    if (!failed) {
+        const std::string& path = HelperPath();
+        char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
+        // Listed as it starts: a signal's handler that begins meanwhile waits for the listing.
+        const ListedNamesChanging changing;
+        failed = posix_spawn(&helper, path.c_str(), &actions, &attributes, arguments, environ);
+        if (!failed) ListHelperProcess(helper);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed == ENOMEM) throw std::bad_alloc();
+    if (failed) throw Error("Cannot start the workbook's helper. " + SystemMessage(failed));
     // Its end is waited for while it stays listed, then it is reaped.
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(helper), &info, WEXITED | WNOWAIT) != 0 &&
@@ -340,11 +447,22 @@ Outcome WriteInHelper(const WorkbookTexts& texts, std::time_t created, const std
     int status = 0;
     while (::waitpid(helper, &status, 0) < 0 && errno == EINTR) {
     }
-    const Outcome result = *outcome;
-    ::munmap(page, sizeof(Outcome));
-    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0))
-        throw std::bad_alloc();
-    return result;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kHelperWritten) return Outcome{};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kHelperFailed) {
+        Unpacker unpacker(package.Bytes());
+        Outcome outcome;
+        outcome.setUp = unpacker.Number<int>();
+        outcome.failure = static_cast<lxw_error>(unpacker.Number<int>());
+        outcome.stage = unpacker.Number<int>();
+        outcome.closed = static_cast<lxw_error>(unpacker.Number<int>());
+        outcome.closeError = unpacker.Number<int>();
+        if (unpacker.Whole() && outcome.stage >= 0 &&
+            static_cast<size_t>(outcome.stage) < std::size(kStages))
+            return outcome;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kHelperBadInput)
+        throw Error("The workbook's helper was not given the whole workbook");
+    throw std::bad_alloc();
 }
 
 } // namespace
@@ -450,7 +568,7 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
     auto written = [&](const std::string& parent) -> std::string {
         const MemoryFile file;
         const PrivateFolder folder(parent);
-        const Outcome outcome = WriteInHelper(texts, created, file.Path(), folder.Path());
+        const Outcome outcome = WriteInHelper(texts, created, file, folder.Path());
         if (outcome.setUp == ENOMEM) throw std::bad_alloc();
         if (outcome.setUp)
             throw Error("Cannot start the workbook. " + SystemMessage(outcome.setUp));
@@ -477,6 +595,54 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
         }
     }
     return written(DefaultTemporaryFolder());
+}
+
+int RunWorkbookHelper() {
+    // Ends with the program that started it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1) return kHelperBadInput;
+    std::string input;
+    try {
+        input = ReadWhole(STDIN_FILENO);
+    } catch (const Error&) {
+        return kHelperBadInput;
+    }
+    Unpacker unpacker(input);
+    const std::string folder = unpacker.Text();
+    const auto created = static_cast<std::time_t>(unpacker.Number<int64_t>());
+    WorkbookTexts texts;
+    for (std::string* text : {&texts.title, &texts.creator, &texts.name, &texts.footer})
+        *text = unpacker.Text();
+    texts.headers.resize(std::min<uint64_t>(unpacker.Number<uint64_t>(), input.size()));
+    for (std::string& header : texts.headers)
+        header = unpacker.Text();
+    texts.rows.resize(std::min<uint64_t>(unpacker.Number<uint64_t>(), input.size()));
+    for (auto& row : texts.rows) {
+        row.resize(std::min<uint64_t>(unpacker.Number<uint64_t>(), input.size()));
+        for (std::string& cell : row)
+            cell = unpacker.Text();
+    }
+    texts.widths.resize(std::min<uint64_t>(unpacker.Number<uint64_t>(), input.size()));
+    for (double& width : texts.widths)
+        width = unpacker.Number<double>();
+    if (!unpacker.Whole()) return kHelperBadInput;
+
+    Outcome outcome;
+    // The package goes into the file of memory on the standard output, which the library opens
+    // by name.
+    WriteWorkbook(texts, created, "/proc/self/fd/1", folder.c_str(), outcome);
+    if (outcome.setUp == 0 && outcome.failure == LXW_NO_ERROR && outcome.closed == LXW_NO_ERROR)
+        return kHelperWritten;
+    Packer packer;
+    for (const int value : {outcome.setUp, static_cast<int>(outcome.failure), outcome.stage,
+                            static_cast<int>(outcome.closed), outcome.closeError})
+        packer.Number<int>(value);
+    if (::ftruncate(STDOUT_FILENO, 0) != 0) return kHelperBadInput;
+    const std::string& bytes = packer.Bytes();
+    if (::pwrite(STDOUT_FILENO, bytes.data(), bytes.size(), 0) !=
+        static_cast<ssize_t>(bytes.size()))
+        return kHelperBadInput;
+    return kHelperFailed;
 }
 
 TRpXLSXExcelFilter::TRpXLSXExcelFilter(std::string name)
