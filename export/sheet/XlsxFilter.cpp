@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/sheet/XlsxFilter.h"
 
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <locale.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdio.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -236,22 +236,10 @@ struct WorkbookTexts {
     std::vector<double> widths;
 };
 
-// The library's lines on standard error go nowhere: the program says what failed, in one line.
-ssize_t Discard(void*, const char*, size_t size) {
-    return static_cast<ssize_t>(size);
-}
-
 // Writes the workbook into `path` with the library, its temporary files in `folder`; in the
-// helper process, which calls the library alone.
+// helper program, whose standard error goes nowhere.
 void WriteWorkbook(const WorkbookTexts& texts, std::time_t created, const char* path,
                    const char* folder, Outcome& outcome) {
-    FILE* quiet =
-        ::fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, Discard, nullptr, nullptr});
-    if (!quiet) {
-        outcome.setUp = errno ? errno : ENOMEM;
-        return;
-    }
-    stderr = quiet;
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(folder);
     errno = 0;
@@ -425,6 +413,11 @@ Outcome WriteInHelper(const WorkbookTexts& texts, std::time_t created, const Mem
     int failed = posix_spawn_file_actions_adddup2(&actions, input.Descriptor(), STDIN_FILENO);
     if (!failed)
         failed = posix_spawn_file_actions_adddup2(&actions, package.Descriptor(), STDOUT_FILENO);
+    // The library's own lines on its standard error go nowhere: the program says what failed,
+    // in one line, with the system's reason.
+    if (!failed)
+        failed =
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t helper = -1;
     if (!failed) {
         const std::string& path = HelperPath();
@@ -449,7 +442,8 @@ Outcome WriteInHelper(const WorkbookTexts& texts, std::time_t created, const Mem
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == kHelperWritten) return Outcome{};
     if (WIFEXITED(status) && WEXITSTATUS(status) == kHelperFailed) {
-        Unpacker unpacker(package.Bytes());
+        const std::string told = package.Bytes();
+        Unpacker unpacker(told);
         Outcome outcome;
         outcome.setUp = unpacker.Number<int>();
         outcome.failure = static_cast<lxw_error>(unpacker.Number<int>());
