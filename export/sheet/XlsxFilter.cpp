@@ -389,8 +389,9 @@ constexpr int kHelperBadInput = 4; // what it was given is not whole
 // process by a fault. It runs in a helper program of its own, started for each writing, which
 // reads the texts on its standard input and writes the package, or its outcome, into the file
 // of memory on its standard output; a helper that ends by a signal, or cannot be loaded, is
-// memory that ran out, and the program goes on. The helper makes its files in `folder` alone;
-// a signal's handler ends it before it removes the folder, and it ends with the program.
+// memory that ran out (unless a request to end was sent to it alone), and the program goes on.
+// The helper makes its files in `folder` alone; a signal's handler ends it before it removes
+// the folder, and it ends with the program.
 Outcome WriteInHelper(const WorkbookTexts& texts, std::time_t created, const MemoryFile& package,
                       const std::string& folder) {
     const MemoryFile input;
@@ -456,6 +457,13 @@ Outcome WriteInHelper(const WorkbookTexts& texts, std::time_t created, const Mem
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == kHelperBadInput)
         throw Error("The workbook's helper was not given the whole workbook");
+    // Ended by a request to end, sent to it alone.
+    if (WIFSIGNALED(status) &&
+        (WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGHUP))
+        throw Error(std::string("The workbook's helper was ended: ") +
+                    ::sigdescr_np(WTERMSIG(status)));
+    // A fault, the kernel's end for want of memory (SIGKILL), or a program that could not be
+    // loaded (127).
     throw std::bad_alloc();
 }
 

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +133,39 @@ INSTANTIATE_TEST_SUITE_P(Saves, WorkbookMemory,
                                            AllocationCase{"Table3Xlsx", "3 xlsx FOLDER/t.xlsx"},
                                            AllocationCase{"All", "--all FOLDER", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Descriptors that run out from the n-th open on (what `ulimit -n` does), in the command and in
+// the workbook's helper: the save is whole and says nothing, or fails in one line of ours that
+// gives the system's reason; the library's own lines, and its guess of a permissions error,
+// never reach standard error, a retry that succeeds included.
+TEST(WorkbookDescriptors, TooFewAreSaidInOneLineWithTheSystemsReason) {
+    const TempFolder folder;
+    const fs::path run = folder / "run";
+    int refused = 0;
+    for (int from = 1; from <= 40; ++from) {
+        SCOPED_TRACE("from the open " + std::to_string(from));
+        fs::create_directories(run);
+        const ProgramResult r = tracinor::test_support::RunProgram(
+            "TRACINOR_FAULT='open " + std::to_string(from) + " 24' LD_PRELOAD=" +
+                TRACINOR_FAULT_SHIM + " ASAN_OPTIONS=verify_asan_link_order=0 " + kExport +
+                " 1 xlsx '" + (run / "t.xlsx").string() + "'",
+            tracinor::test_support::Errors::Apart);
+        if (r.status == 0) {
+            EXPECT_EQ(r.errors, "");
+            EXPECT_TRUE(WholeWorkbook(run / "t.xlsx"));
+        } else {
+            ++refused;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+            EXPECT_TRUE(r.errors.starts_with("tracinor-export: ")) << r.errors;
+            EXPECT_TRUE(r.errors.ends_with(". Too many open files\n")) << r.errors;
+            EXPECT_EQ(Everything(run), std::vector<std::string>{});
+        }
+        fs::remove_all(run);
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(refused, 0);
+}
 
 // The signals that ask the command to end, sent by the thousand at random moments of --all:
 // each run ends whole or by its signal, and leaves no temporary file of ours in the folder and
