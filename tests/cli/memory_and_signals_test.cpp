@@ -3,8 +3,8 @@
 // is whole, or says "Out of memory" (status 1), or ends by the signal; none leaves a temporary
 // file of ours or of the workbook library.
 //
-// The long sweeps and the storm run a count CI can afford; TRACINOR_SWEEP_STRIDE=1 and
-// TRACINOR_STORM_RUNS (thousands) run the full ones.
+// The long sweeps and the storm run a count CI can afford; TRACINOR_SWEEP_STRIDE=1,
+// TRACINOR_LIMIT_STRIDE_KB=100 and TRACINOR_STORM_RUNS (thousands) run the full ones.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -131,6 +131,75 @@ TEST_P(WorkbookMemory, EveryFailedLibraryAllocationIsOutOfMemoryAndLeavesNothing
 INSTANTIATE_TEST_SUITE_P(Saves, WorkbookMemory,
                          ::testing::Values(AllocationCase{"Table1Xlsx", "1 xlsx FOLDER/t.xlsx"},
                                            AllocationCase{"Table3Xlsx", "3 xlsx FOLDER/t.xlsx"},
+                                           AllocationCase{"All", "--all FOLDER", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Address-space limits (`ulimit -v`) from the smallest under which the program starts (runs
+// --version) up to where the saves succeed: every run ends whole, or with "Out of memory", and
+// leaves nothing of ours or of the library's. The sanitizers cannot run under such a limit: the
+// optimised build of the tests (the bench preset) runs it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+class AddressSpace : public ::testing::TestWithParam<AllocationCase> {};
+
+TEST_P(AddressSpace, EveryLimitEndsWholeOrOutOfMemoryAndLeavesNothing) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers cannot run under an address-space limit";
+    const TempFolder folder;
+    const fs::path run = folder / "run";
+    const fs::path temporary = folder / "tmp";
+    fs::create_directories(temporary);
+    auto limited = [&](long kilobytes, const std::string& arguments) {
+        return RunProgram("ulimit -v " + std::to_string(kilobytes) + " && TMPDIR='" +
+                              temporary.string() + "' exec " + kExport + " " + arguments,
+                          tracinor::test_support::Errors::Apart);
+    };
+    long smallest = 4000;
+    while (limited(smallest, "--version").status != 0) {
+        smallest += 100;
+        ASSERT_LT(smallest, 1000000) << "the program never starts";
+    }
+    const long stride = FromEnvironment("TRACINOR_LIMIT_STRIDE_KB", 1500);
+    int outOfMemory = 0, wholeInARow = 0;
+    for (long limit = smallest; wholeInARow < 5; limit += stride) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+        fs::create_directories(run);
+        std::string arguments = GetParam().arguments;
+        arguments.replace(arguments.find("FOLDER"), 6, "'" + run.string() + "'");
+        const ProgramResult r = limited(limit, arguments);
+        if (r.status == 0) {
+            ++wholeInARow;
+            EXPECT_EQ(r.errors, "");
+        } else {
+            wholeInARow = 0;
+            ++outOfMemory;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors, "tracinor-export: Out of memory\n");
+            if (!GetParam().batch) {
+                EXPECT_EQ(Everything(run), std::vector<std::string>{});
+            }
+        }
+        for (const std::string& name : Everything(run)) {
+            if (name.ends_with(".xlsx")) {
+                EXPECT_TRUE(WholeWorkbook(run / name)) << name;
+            }
+        }
+        EXPECT_EQ(OursLeft(run), std::vector<std::string>{});
+        EXPECT_EQ(Everything(temporary), std::vector<std::string>{});
+        fs::remove_all(run);
+        if (::testing::Test::HasFailure()) break;
+        ASSERT_LT(limit, 1000000) << "the save never succeeds";
+    }
+    EXPECT_GT(outOfMemory, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, AddressSpace,
+                         ::testing::Values(AllocationCase{"Table1Xlsx", "1 xlsx FOLDER/t.xlsx"},
+                                           AllocationCase{"Table2Pdf", "2 pdf FOLDER/t.pdf"},
+                                           AllocationCase{"Table4Rtf", "4 rtf FOLDER/t.rtf"},
                                            AllocationCase{"All", "--all FOLDER", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
