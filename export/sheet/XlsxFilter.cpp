@@ -3,8 +3,6 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <locale.h>
-#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -110,27 +108,6 @@ void Check(lxw_error error, const char* what, int systemError = 0) {
                 (systemCall && systemError != 0 ? SystemMessage(systemError)
                                                 : std::string(lxw_strerror(error))));
 }
-
-// The library formats the sheet's numbers (column widths, page margins) with the C library, in
-// the locale of the thread that writes: the window's toolkit sets the process's from the user's,
-// whose decimal comma no reader takes there. The workbook is written in the C locale, set for
-// its thread alone, which has its own back however the writing ends.
-class CLocaleOfThread {
-public:
-    CLocaleOfThread() {
-        // The C locale's object is the C library's own: making it allocates nothing.
-        static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
-        if (cLocale == locale_t(0))
-            throw Error("Cannot start the workbook. " + SystemMessage(errno));
-        previous_ = ::uselocale(cLocale);
-    }
-    ~CLocaleOfThread() { ::uselocale(previous_); }
-    CLocaleOfThread(const CLocaleOfThread&) = delete;
-    CLocaleOfThread& operator=(const CLocaleOfThread&) = delete;
-
-private:
-    locale_t previous_;
-};
 
 // A file of memory: the texts the helper reads, the package it writes (the library opens it by
 // name, the helper's standard output).
@@ -586,7 +563,6 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
     };
 
     std::lock_guard<std::mutex> lock(gWorkbookMutex);
-    const CLocaleOfThread numbers;
     // Written with the library's temporary files in memory where a folder of memory can be had;
     // when that fails (such a folder is often small), again with them in the folder of
     // temporary files.
@@ -600,7 +576,9 @@ std::string TRpXLSXFilter::Workbook(const TRpSheet& sheet, std::time_t created) 
 }
 
 int RunWorkbookHelper() {
-    // Ends with the program that started it.
+    // The helper sets no locale: the library formats the sheet's numbers (column widths, page
+    // margins) in the C locale, with the full stop every reader takes. It ends with the program
+    // that started it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return kHelperBadInput;
     std::string input;

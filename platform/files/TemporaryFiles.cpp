@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -23,7 +22,7 @@ namespace tracinor {
 // when free, the reservation mark while its file is being created.
 struct TemporaryFileEntry {
     std::atomic<char*> path{nullptr};
-    std::atomic<bool> folder{false}; // a folder, removed with the files in it
+    std::atomic<bool> folder{false}; // a folder, removed with the files in it; set while reserved
 };
 
 namespace {
@@ -46,8 +45,8 @@ std::atomic<int> gCreating{0};    // listed names being made or renamed: files, 
 std::atomic<pid_t> gHelper{0};    // a helper process writing into a listed folder
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 
-// The changes of listed names that this thread has under way (0 or 1), so that a crash on this
-// thread in the middle of one does not wait for itself; the thread running the handler.
+// The changes of listed names that this thread has under way (0 or 1), so that a fault on this
+// thread in the middle of one does not wait for itself; whether this thread runs the clean-up.
 thread_local int tChanging = 0;
 thread_local bool tHandling = false;
 
@@ -89,18 +88,12 @@ void RemoveFolder(const char* path) {
             const long got = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
             if (got <= 0) break;
             for (long at = 0; at < got;) {
-                struct Entry {
-                    ino64_t inode;
-                    off64_t next;
-                    unsigned short length;
-                    unsigned char type;
-                    char name[1];
-                };
-                const auto* entry = reinterpret_cast<const Entry*>(buffer + at);
-                const char* name = entry->name;
+                // The kernel's records, which the C library's dirent64 lays out alike.
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                const char* name = entry->d_name;
                 if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
                     ::unlinkat(folder, name, 0);
-                at += entry->length;
+                at += entry->d_reclen;
             }
         }
         ::close(folder);
@@ -181,6 +174,8 @@ CreatedTemporaryFile CreateTemporaryFile(const std::string& folder) {
         created.error = ENOMEM;
         return created;
     }
+    // The kind of the entry is set while it is reserved, which the handler passes over.
+    entry->folder.store(false);
     // The file is in the list from its creation on: the signals that remove the temporary files
     // wait until it is, on this thread by being blocked, on another by waiting for the changes
     // under way.
@@ -227,7 +222,6 @@ CreatedTemporaryFolder CreateTemporaryFolder(const std::string& parent) {
         return done;
     });
     if (!made) {
-        entry->folder.store(false);
         std::free(listed);
         created.error = error;
         return created;
@@ -243,10 +237,7 @@ void RemoveTemporaryFolder(CreatedTemporaryFolder& folder) {
     TemporaryFileEntry* entry = folder.entry;
     char* path = entry->path.exchange(nullptr);
     folder.entry = nullptr;
-    if (!gEnding.load()) {
-        entry->folder.store(false);
-        std::free(path);
-    }
+    if (!gEnding.load()) std::free(path);
 }
 
 void ListHelperProcess(pid_t helper) {
