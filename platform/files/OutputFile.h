@@ -20,7 +20,9 @@
 // when the save is published.
 #include <cstdint>
 #include <string>
+
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/files/OutputBatch.h"
@@ -83,6 +85,9 @@ public:
 private:
     [[noreturn]] void Fail(int error);
     void Flush();
+    // The temporary file just created gets the owner, ACL, attributes and mode of the file it
+    // replaces (`existing`), or those of a file created in `folder`.
+    void GiveAccess(bool replacing, const struct stat& existing, const std::string& folder);
 
     std::string path_;
     std::string target_;

@@ -166,8 +166,10 @@ template <typename Make> bool MakeListed(TemporaryFileEntry* entry, char* listed
 CreatedTemporaryFile CreateTemporaryFile(const std::string& folder) {
     CreatedTemporaryFile created;
     // The name is made in the list's own allocation, and the entry taken, so that nothing is
-    // allocated between the creation and the listing.
-    char* listed = ::strdup((folder + "/.tracinor-XXXXXX").c_str());
+    // allocated between the creation and the listing; the caller's copy too, so that nothing
+    // that could fail is left once the file is there.
+    created.path = folder + "/.tracinor-XXXXXX";
+    char* listed = ::strdup(created.path.c_str());
     TemporaryFileEntry* entry = listed ? ReserveEntry() : nullptr;
     if (!entry) {
         std::free(listed);
@@ -188,11 +190,12 @@ CreatedTemporaryFile CreateTemporaryFile(const std::string& folder) {
     });
     if (fd < 0) {
         std::free(listed);
+        created.path.clear();
         created.error = error;
         return created;
     }
     created.fd = fd;
-    created.path.assign(listed);
+    std::memcpy(created.path.data(), listed, created.path.size());
     created.entry = entry;
     return created;
 }
@@ -207,7 +210,8 @@ void UnlistTemporaryFile(TemporaryFileEntry*& entry) {
 
 CreatedTemporaryFolder CreateTemporaryFolder(const std::string& parent) {
     CreatedTemporaryFolder created;
-    char* listed = ::strdup((parent + "/.tracinor-XXXXXX").c_str());
+    created.path = parent + "/.tracinor-XXXXXX"; // allocated before the folder is there
+    char* listed = ::strdup(created.path.c_str());
     TemporaryFileEntry* entry = listed ? ReserveEntry() : nullptr;
     if (!entry) {
         std::free(listed);
@@ -223,10 +227,11 @@ CreatedTemporaryFolder CreateTemporaryFolder(const std::string& parent) {
     });
     if (!made) {
         std::free(listed);
+        created.path.clear();
         created.error = error;
         return created;
     }
-    created.path.assign(listed);
+    std::memcpy(created.path.data(), listed, created.path.size());
     created.entry = entry;
     return created;
 }
