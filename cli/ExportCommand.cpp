@@ -260,15 +260,16 @@ std::vector<AllSave> SavesOfAll(const std::string& folder) {
 }
 
 // fontconfig starts on this thread, before the saves' threads, in resolving the templates'
-// faces: the saves' threads then call fontconfig's matching no more for them, which crashes
-// where it runs out of memory while other threads take it. The installed families are listed
-// by the first save whose document holds them, on its own thread. What fails here fails again
-// in the saves, which report it, except a want of memory, which ends the run.
+// faces and listing the installed families (which the RTF and Word saves write): the saves'
+// threads then call fontconfig's matching no more for them, which crashes where it runs out of
+// memory while other threads take it. What fails here fails again in the saves, which report
+// it, except a want of memory, which ends the run.
 void StartFonts() {
     try {
         const TTableReports templates;
         for (const TRpFont* font : {&templates.ReportFiches.Font, &templates.ReportFichesBis.Font})
             fonts::ResolvedFile(font->Name, font->Style);
+        fonts::InstalledFamilies();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {

@@ -14,9 +14,12 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include <pthread.h>
 
 namespace tracinor {
 namespace {
@@ -80,13 +83,12 @@ constexpr size_t kTableEntries = size_t{kTableSize} * 256;
 class ChildTable {
 public:
     ChildTable() {
-        thread_local Table shared = Allocate();
         thread_local bool busy = false;
         if (busy) { // an encoding started from within another one's sink gets a table of its own
             own_ = Allocate();
             child_ = own_.get();
         } else {
-            child_ = shared.get();
+            child_ = Shared();
             busy_ = &busy;
             busy = true;
         }
@@ -114,6 +116,19 @@ public:
 private:
     using Table = std::unique_ptr<uint16_t[]>;
     static Table Allocate() { return std::make_unique<uint16_t[]>(kTableEntries); }
+    // The thread's table, kept as its specific data and freed when the thread ends, rather than
+    // as a thread's object with a destructor: the C library registers such an object at its
+    // first use, and ends the process where memory has run out then.
+    static uint16_t* Shared() {
+        static pthread_key_t key;
+        static const int made =
+            pthread_key_create(&key, [](void* table) { delete[] static_cast<uint16_t*>(table); });
+        if (made != 0) throw std::bad_alloc();
+        if (void* table = pthread_getspecific(key)) return static_cast<uint16_t*>(table);
+        Table table = Allocate();
+        if (pthread_setspecific(key, table.get()) != 0) throw std::bad_alloc();
+        return table.release();
+    }
 
     Table own_;
     uint16_t* child_ = nullptr;

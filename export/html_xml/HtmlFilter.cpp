@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <new>
+
+#include <pthread.h>
 
 #include "platform/CodePages.h"
 #include "platform/Pictures.h"
@@ -84,9 +88,18 @@ std::string HtmlEscapeText(const std::string& text) {
 // Settings
 
 // Each thread's own: the saves that run at once on several threads each set up their own.
+// Kept as the thread's specific data, freed when the thread ends, rather than as a thread's
+// object with a destructor: the C library registers such an object at its first use, and ends
+// the process where memory has run out then; this fails as any allocation does.
 THtmlSettings& HtmlSettings() {
-    thread_local THtmlSettings settings;
-    return settings;
+    static pthread_key_t key;
+    static const int made = pthread_key_create(
+        &key, [](void* settings) { delete static_cast<THtmlSettings*>(settings); });
+    if (made != 0) throw std::bad_alloc();
+    if (void* settings = pthread_getspecific(key)) return *static_cast<THtmlSettings*>(settings);
+    auto settings = std::make_unique<THtmlSettings>();
+    if (pthread_setspecific(key, settings.get()) != 0) throw std::bad_alloc();
+    return *settings.release();
 }
 
 TRpHTMLFilter::TRpHTMLFilter(std::string name)

@@ -51,6 +51,10 @@ private:
     std::optional<TRpSheet> sheet_;
 };
 
+// The helper program's work (export/sheet/WorkbookHelper.cpp): the workbook written with the
+// library, in a process of its own; its exit status.
+int RunWorkbookHelper();
+
 // The registration component of the workbook filter: keeps its class in the filter list while
 // it exists (no template holds one).
 class TRpXLSXExcelFilter : public TRpExportFilterComponent {

@@ -2,6 +2,7 @@
 #include "platform/files/FileHelpers.h"
 
 #include "platform/Errors.h"
+#include "platform/files/TemporaryFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -220,6 +221,8 @@ int CopyAccessAndAttributes(const std::string& from, int to) {
 }
 
 int Place(const std::string& temp, const std::string& target, Placed& placed) {
+    // The temporary name may be taken by the old file: a signal's handler waits for the end.
+    const ListedNamesChanging changing;
     for (int tries = 0; tries < 3; ++tries) {
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
             // A folder is exchanged as well as a file, where a rename refuses to replace it.
@@ -249,6 +252,8 @@ int Place(const std::string& temp, const std::string& target, Placed& placed) {
 }
 
 int PutBack(const std::string& temp, const std::string& target, Placed placed) {
+    // The temporary name is made again: never once a signal's handler has removed the files.
+    const ListedNamesChanging changing;
     int undone = 0;
     if (placed == Placed::kExchanged)
         undone = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);

@@ -55,7 +55,18 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
     fd_ = temporary.fd;
     tempPath_ = std::move(temporary.path);
     tempEntry_ = temporary.entry;
+    // The file is this object's from here on; a constructor that ends by an exception (memory
+    // that runs out) has no destructor to remove it.
+    try {
+        GiveAccess(replacing, existing, folder);
+    } catch (...) {
+        Abandon();
+        throw;
+    }
+}
 
+void OutputFile::GiveAccess(bool replacing, const struct stat& existing,
+                            const std::string& folder) {
     int error = 0;
     if (replacing) {
         // Owner and group first: changing them may clear the set-id bits the mode then sets.
@@ -76,7 +87,7 @@ OutputFile::OutputFile(const std::string& path, BatchSave save) : path_(path), s
     }
     if (error) {
         Abandon();
-        fail(error);
+        throw FileError("Cannot create file \"" + path_ + "\". " + SystemMessage(error));
     }
 }
 

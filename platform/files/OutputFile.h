@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -85,6 +87,9 @@ public:
 private:
     [[noreturn]] void Fail(int error);
     void Flush();
+    // The temporary file just created gets the owner, ACL, attributes and mode of the file it
+    // replaces (`existing`), or those of a file created in `folder`.
+    void GiveAccess(bool replacing, const struct stat& existing, const std::string& folder);
 
     std::string path_;
     std::string target_;

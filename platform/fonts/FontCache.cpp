@@ -24,8 +24,11 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <new>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -141,8 +144,10 @@ const SizeMetrics& FontCache::Size(Face& face, int em) {
     for (size_t c = 0; c < 256; ++c)
         s->advance[c] = face.Scale(face.advance1252[c], em);
     s->height = face.Scale(face.cellAscent, em) + face.Scale(face.cellDescent, em);
-    face.lastSize = s.get();
+    // Kept before it is remembered: a list that cannot grow (memory that runs out) leaves
+    // nothing that points to the size it frees.
     face.sizes.push_back(std::move(s));
+    face.lastSize = face.sizes.back().get();
     return *face.lastSize;
 }
 
@@ -220,25 +225,33 @@ Face* FontCache::Open(const std::string& file, int index) {
 // thread: the layout asks for them at every word it measures. The cache keeps every face and
 // size it made to the end of the process.
 const SizeMetrics& SizeOf(const std::string& face, unsigned style, int em) {
+    // Each thread's entries hold nothing to be freed: a thread's object that has a destructor
+    // is registered with the C library at its first use, which ends the process where memory
+    // has run out. A face name longer than an entry holds is not remembered.
     struct Recent {
-        std::string face;
+        std::array<char, 40> face{}; // the name, ended by a null
         unsigned style = 0;
         int em = 0;
         const SizeMetrics* size = nullptr;
     };
+    static_assert(std::is_trivially_destructible_v<Recent>);
     thread_local std::array<Recent, 8> recent;
     thread_local size_t replaced = 0;
     for (const Recent& entry : recent)
-        if (entry.size && entry.em == em && entry.style == style && entry.face == face)
+        if (entry.size && entry.em == em && entry.style == style &&
+            face.size() < entry.face.size() && face == entry.face.data())
             return *entry.size;
     std::lock_guard<std::mutex> lock(gFontsMutex);
     FontCache& cache = FontCache::Get();
     const SizeMetrics& size = cache.Size(cache.FaceFor(face, style), em);
-    Recent& entry = recent[replaced++ % recent.size()];
-    entry.face = face;
-    entry.style = style;
-    entry.em = em;
-    entry.size = &size;
+    if (face.size() < Recent{}.face.size() && face.find('\0') == std::string::npos) {
+        Recent& entry = recent[replaced++ % recent.size()];
+        std::copy(face.begin(), face.end(), entry.face.begin());
+        entry.face[face.size()] = '\0';
+        entry.style = style;
+        entry.em = em;
+        entry.size = &size;
+    }
     return size;
 }
 

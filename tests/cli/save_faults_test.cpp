@@ -106,11 +106,13 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheFilesWhole) {
 }
 
 // A save ended by a signal in the middle of its writing leaves the old file and no temporary
-// file, and the command ends by that signal.
+// file, and the command ends by that signal: a request to end, or a fault, raised in the program
+// or in a library.
 TEST(SaveSignals, AnInterruptedSaveRemovesItsTemporaryFile) {
     const tracinor::test_support::TempFolder folder;
     const fs::path target = folder / "table.pdf";
-    for (const int signal : {2, 15, 1}) { // SIGINT, SIGTERM, SIGHUP
+    // SIGINT, SIGTERM, SIGHUP; SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL
+    for (const int signal : {2, 15, 1, 11, 7, 6, 8, 4}) {
         SCOPED_TRACE(signal);
         WriteFile(target, "old");
         const ProgramResult r = Save("pdf", target, "write 1 -" + std::to_string(signal));
@@ -130,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaveFaults,
 
 // A workbook's save whose folder of memory for the library's temporary files is full (a memory
 // file system of 4 KiB, mounted for the save alone, which the library's parts do not fit into)
-// writes them where the library puts them by default: the same workbook as ever, saved, with no
-// message of ours. Mounting takes the administrator's rights, which the tests have in CI;
-// without them the test is skipped.
+// writes them in the folder of temporary files: the same workbook as ever, saved, with no
+// message of ours or of the library's. Mounting takes the administrator's rights, which the tests
+// have in CI; without them the test is skipped.
 TEST(WorkbookTemporaryFiles, AFullFolderOfMemoryIsPassedOverForTheDefaultOne) {
     const tracinor::test_support::TempFolder folder;
     const fs::path memory = folder / "memory";
@@ -155,7 +157,7 @@ TEST(WorkbookTemporaryFiles, AFullFolderOfMemoryIsPassedOverForTheDefaultOne) {
     ASSERT_EQ(reference.status, 0) << reference.errors;
     const ProgramResult full = save("full.xlsx", true);
     EXPECT_EQ(full.status, 0) << full.errors;
-    EXPECT_EQ(full.errors.find("tracinor-export"), std::string::npos) << full.errors;
+    EXPECT_EQ(full.errors, "") << "neither a line of ours nor of the library's";
     EXPECT_TRUE(tracinor::test_support::Masked(ReadFile(folder / "full.xlsx")) ==
                 tracinor::test_support::Masked(ReadFile(folder / "reference.xlsx")));
 }

@@ -47,6 +47,7 @@ std::set<std::string> ExpectedFiles() {
     std::set<std::string> files = {
         "bin/tracinor",
         "bin/tracinor-export",
+        "libexec/tracinor/tracinor-workbook",
         "share/applications/" + kAppId + ".desktop",
         "share/metainfo/" + kAppId + ".metainfo.xml",
         "share/man/man1/tracinor.1",
@@ -67,7 +68,8 @@ TEST(InstalledTree, HoldsTheProgramsAndTheirFilesAndNothingElse) {
     for (const auto& entry : fs::recursive_directory_iterator(Prefix()))
         if (!entry.is_directory()) found.insert(fs::relative(entry.path(), Prefix()).string());
     EXPECT_EQ(found, ExpectedFiles());
-    for (const char* program : {"bin/tracinor", "bin/tracinor-export"})
+    for (const char* program :
+         {"bin/tracinor", "bin/tracinor-export", "libexec/tracinor/tracinor-workbook"})
         EXPECT_EQ(access((Prefix() / program).c_str(), X_OK), 0) << program;
 }
 
@@ -423,10 +425,11 @@ TEST(DebianPackage, LintianFindsNoErrorOrWarningEvenPedantic) {
               std::string::npos);
 }
 
-// Debian's hardening in both programs; the control-flow protection is compiled in (its
-// instructions are there), but Debian 12's C library start files carry no CET marking, so the
-// linker leaves the programs unmarked and hardening-check is told not to look for it.
-TEST(DebianPackage, BothProgramsAreHardened) {
+// Debian's hardening in every program, the workbook's helper included; the control-flow
+// protection is compiled in (its instructions are there), but Debian 12's C library start files
+// carry no CET marking, so the linker leaves the programs unmarked and hardening-check is told
+// not to look for it.
+TEST(DebianPackage, EveryProgramIsHardened) {
     TempFolder folder;
     ASSERT_EQ(RunProgram("dpkg-deb -x " + Quoted(Package()) + " " + Quoted(folder.Path())).status,
               0);
@@ -437,7 +440,8 @@ TEST(DebianPackage, BothProgramsAreHardened) {
                 RunProgram("dpkg --print-architecture").output != "arm64\n"
             ? " --nobranchprotection"
             : "";
-    for (const char* program : {"usr/bin/tracinor", "usr/bin/tracinor-export"}) {
+    for (const char* program : {"usr/bin/tracinor", "usr/bin/tracinor-export",
+                                "usr/libexec/tracinor/tracinor-workbook"}) {
         const fs::path file = folder.Path() / program;
         const auto check =
             RunProgram("hardening-check --nocfprotection" + branchProtection + " " + Quoted(file),
