@@ -203,7 +203,7 @@ struct Outcome {
     int closeError = 0;               // the system's reason then
 };
 constexpr const char* kStages[] = {"",       "title", "column headers", "cells", "column widths",
-                                   "footer", "sheet", "properties", "filter"};
+                                   "footer", "sheet", "properties",     "filter"};
 
 // The texts of a workbook, as the library takes them.
 struct WorkbookTexts {
