@@ -336,7 +336,7 @@ TEST(DebianPackage, HoldsTheInstalledTreeUnderUsr) {
         if (line.empty() || line[0] == 'd') continue;
         const std::string path = line.substr(line.find("./"));
         files.insert(path.substr(2));
-        if (path.rfind("./usr/bin/", 0) == 0)
+        if (path.rfind("./usr/bin/", 0) == 0 || path == "./usr/libexec/tracinor/tracinor-workbook")
             EXPECT_EQ(line.substr(0, 10), "-rwxr-xr-x") << path;
         else
             EXPECT_EQ(line.substr(0, 10), "-rw-r--r--") << path;
@@ -440,16 +440,24 @@ TEST(DebianPackage, EveryProgramIsHardened) {
                 RunProgram("dpkg --print-architecture").output != "arm64\n"
             ? " --nobranchprotection"
             : "";
-    for (const char* program : {"usr/bin/tracinor", "usr/bin/tracinor-export",
-                                "usr/libexec/tracinor/tracinor-workbook"}) {
-        const fs::path file = folder.Path() / program;
-        const auto check =
-            RunProgram("hardening-check --nocfprotection" + branchProtection + " " + Quoted(file),
-                       Errors::Joined);
+    // The workbook helper is built with the same flags, but each of its few calls that the C
+    // library can check (memcpy, pread, fgets...) takes a size known only when it runs, so none
+    // has its checked form, which hardening-check takes for a build without _FORTIFY_SOURCE.
+    struct Program {
+        const char* path;
+        const char* unchecked;
+    };
+    for (const Program program :
+         {Program{"usr/bin/tracinor", ""}, Program{"usr/bin/tracinor-export", ""},
+          Program{"usr/libexec/tracinor/tracinor-workbook", " --nofortify"}}) {
+        const fs::path file = folder.Path() / program.path;
+        const auto check = RunProgram("hardening-check --nocfprotection" + branchProtection +
+                                          program.unchecked + " " + Quoted(file),
+                                      Errors::Joined);
         EXPECT_EQ(check.status, 0) << check.output;
         EXPECT_NE(RunProgram("objdump -d " + Quoted(file) + " | grep -m 1 -c endbr64").output,
                   "0\n")
-            << program;
+            << program.path;
     }
 }
 
