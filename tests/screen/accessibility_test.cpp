@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/screen/SessionRecords.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Fields = std::vector<std::string>;
+using tracinor::test_support::Fields;
 
 // The session's records, each line's fields by its first field; under CTest the
 // AccessibilitySession test has recorded them before, into the folder an environment variable
@@ -41,15 +42,7 @@ protected:
                 failure_ = "the accessibility session failed (" + std::to_string(session.status) +
                            "): " + session.output;
         }
-        std::istringstream lines(tracinor::test_support::ReadFile(folder / "records"));
-        for (std::string line; std::getline(lines, line);) {
-            Fields fields;
-            std::istringstream split(line);
-            for (std::string field; std::getline(split, field, '\t');)
-                fields.push_back(field);
-            if (!line.empty() && line.back() == '\t') fields.emplace_back();
-            if (!fields.empty()) records_[fields[0]].push_back(fields);
-        }
+        records_ = tracinor::test_support::ReadSessionRecords(folder / "records");
         if (failure_.empty() && records_["app"].empty())
             failure_ = "no application heard in " + folder.string() + ": " +
                        tracinor::test_support::ReadFile(folder / "client.log");

@@ -16,13 +16,14 @@
 
 #include "catalog/ReferenceTables.h"
 #include "tests/app/ExpectedCopy.h"
+#include "tests/screen/SessionRecords.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Fields = std::vector<std::string>;
+using tracinor::test_support::Fields;
 
 // The session's records, each line's fields by its first field; under CTest the WaylandSession
 // test has recorded them before, into the folder an environment variable names; a run of this
@@ -43,14 +44,7 @@ protected:
                 failure_ = "the Wayland session failed (" + std::to_string(session.status) +
                            "): " + session.output;
         }
-        std::istringstream lines(tracinor::test_support::ReadFile(folder_ / "records"));
-        for (std::string line; std::getline(lines, line);) {
-            Fields fields;
-            std::istringstream split(line);
-            for (std::string field; std::getline(split, field, '\t');)
-                fields.push_back(field);
-            if (!fields.empty()) records_[fields[0]].push_back(fields);
-        }
+        records_ = tracinor::test_support::ReadSessionRecords(folder_ / "records");
         if (failure_.empty() && records_["environment"].empty())
             failure_ = "no window in " + folder_.string() + ": " +
                        tracinor::test_support::ReadFile(folder_ / "program.log").substr(0, 2000);
