@@ -23,18 +23,9 @@ fail() {
 }
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is not installed (scripts/setup.sh installs it)"
 
-git -C "$source" ls-files -z --cached --others --exclude-standard |
-  (cd "$source" && tar --null --ignore-failed-read -T - -cf -) | tar -C "$out/source/tracinor" -xf -
-
-machine=$(. /etc/os-release && echo "$VERSION_CODENAME")
-sources=()
-for file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
-  if [[ -s $file ]]; then
-    sources=("$out/tmp/$(basename "$file")")
-    sed "s/\\b$machine\\b/$release/g" "$file" >"${sources[0]}"
-    break
-  fi
-done
+source "$(dirname "$0")/roots.sh"
+copy_checkout "$source" "$out/source/tracinor"
+release_sources "$release" "$out/tmp"
 
 cat >"$out/tmp/build.sh" <<'SCRIPT'
 set -euo pipefail

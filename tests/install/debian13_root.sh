@@ -39,18 +39,9 @@ fail() {
 }
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is not installed (scripts/setup.sh installs it)"
 
-git -C "$source" ls-files -z --cached --others --exclude-standard |
-  (cd "$source" && tar --null --ignore-failed-read -T - -cf -) | tar -C "$out/source/tracinor" -xf -
-
-# This machine's Debian sources, their suites named for Debian 13 (unchanged on Debian 13).
-sources=()
-for file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
-  if [[ -s $file ]]; then
-    sources=("$out/tmp/$(basename "$file")")
-    sed 's/\bbookworm\b/trixie/g; s/\bbookworm-/trixie-/g' "$file" >"${sources[0]}"
-    break
-  fi
-done
+source "$here/roots.sh"
+copy_checkout "$source" "$out/source/tracinor"
+release_sources trixie "$out/tmp"
 
 # The tools of the checks and of the fast tests, installed once the package is built.
 tools=(xvfb lintian appstream desktop-file-utils
