@@ -85,6 +85,30 @@ struct AllocationCase {
     bool batch = false;    // --all, whose saves are published as they come
 };
 
+// One run of a case: whole, with nothing said, or "Out of memory" (exit 1). The saves of --all
+// published before memory ran out stay, whole; a lone save leaves nothing; no file of ours is
+// left in the run's folder and nothing in the temporary folder. True when the run was whole.
+bool ExpectWholeOrOutOfMemory(const ProgramResult& r, const AllocationCase& c, const fs::path& run,
+                              const fs::path& temporary) {
+    if (r.status == 0) {
+        EXPECT_EQ(r.errors, "");
+    } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, "tracinor-export: Out of memory\n");
+        if (!c.batch) {
+            EXPECT_EQ(Everything(run), std::vector<std::string>{});
+        }
+    }
+    for (const std::string& name : Everything(run)) {
+        if (name.ends_with(".xlsx")) {
+            EXPECT_TRUE(WholeWorkbook(run / name)) << name;
+        }
+    }
+    EXPECT_EQ(OursLeft(run), std::vector<std::string>{});
+    EXPECT_EQ(Everything(temporary), std::vector<std::string>{});
+    return r.status == 0;
+}
+
 class WorkbookMemory : public ::testing::TestWithParam<AllocationCase> {};
 
 TEST_P(WorkbookMemory, EveryFailedLibraryAllocationIsOutOfMemoryAndLeavesNothing) {
@@ -100,27 +124,9 @@ TEST_P(WorkbookMemory, EveryFailedLibraryAllocationIsOutOfMemoryAndLeavesNothing
         fs::create_directories(temporary);
         std::string arguments = GetParam().arguments;
         arguments.replace(arguments.find("FOLDER"), 6, "'" + run.string() + "'");
-        const ProgramResult r = WithLibraryAllocationsFailing(arguments, from, temporary);
-        if (r.status == 0) {
-            whole = true;
-            EXPECT_EQ(r.errors, "");
-        } else {
-            ++outOfMemory;
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.errors, "tracinor-export: Out of memory\n");
-            // The saves of --all published before memory ran out stay, whole; a lone save
-            // leaves nothing.
-            if (!GetParam().batch) {
-                EXPECT_EQ(Everything(run), std::vector<std::string>{});
-            }
-        }
-        for (const std::string& name : Everything(run)) {
-            if (name.ends_with(".xlsx")) {
-                EXPECT_TRUE(WholeWorkbook(run / name)) << name;
-            }
-        }
-        EXPECT_EQ(OursLeft(run), std::vector<std::string>{});
-        EXPECT_EQ(Everything(temporary), std::vector<std::string>{});
+        whole = ExpectWholeOrOutOfMemory(WithLibraryAllocationsFailing(arguments, from, temporary),
+                                         GetParam(), run, temporary);
+        outOfMemory += !whole;
         fs::remove_all(run);
         if (::testing::Test::HasFailure()) break;
         ASSERT_LT(from, 100000) << "the save never succeeds";
@@ -169,26 +175,12 @@ TEST_P(AddressSpace, EveryLimitEndsWholeOrOutOfMemoryAndLeavesNothing) {
         fs::create_directories(run);
         std::string arguments = GetParam().arguments;
         arguments.replace(arguments.find("FOLDER"), 6, "'" + run.string() + "'");
-        const ProgramResult r = limited(limit, arguments);
-        if (r.status == 0) {
+        if (ExpectWholeOrOutOfMemory(limited(limit, arguments), GetParam(), run, temporary)) {
             ++wholeInARow;
-            EXPECT_EQ(r.errors, "");
         } else {
             wholeInARow = 0;
             ++outOfMemory;
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.errors, "tracinor-export: Out of memory\n");
-            if (!GetParam().batch) {
-                EXPECT_EQ(Everything(run), std::vector<std::string>{});
-            }
         }
-        for (const std::string& name : Everything(run)) {
-            if (name.ends_with(".xlsx")) {
-                EXPECT_TRUE(WholeWorkbook(run / name)) << name;
-            }
-        }
-        EXPECT_EQ(OursLeft(run), std::vector<std::string>{});
-        EXPECT_EQ(Everything(temporary), std::vector<std::string>{});
         fs::remove_all(run);
         if (::testing::Test::HasFailure()) break;
         ASSERT_LT(limit, 1000000) << "the save never succeeds";
